@@ -1,0 +1,78 @@
+// The program merges its lists with the standard list's ordered merge over the
+// record's ordering; these are the guarantees it relies on.
+
+#include "sumclass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <list>
+#include <set>
+#include <vector>
+
+namespace {
+
+using sumlist = std::list<sumclass>;
+
+class merge : public ::testing::Test {
+protected:
+    merge()
+    {
+        for (std::int32_t i = 0; i < 10; ++i) {
+            first.push_back(sumclass(i, i));
+            second.push_back(sumclass(5 * i, 10 * i));
+        }
+    }
+
+    static std::vector<std::int32_t> sums(const sumlist& list)
+    {
+        std::vector<std::int32_t> result;
+        for (const sumclass& record : list) {
+            result.push_back(record.getsum());
+        }
+        return result;
+    }
+
+    static std::set<const sumclass*> addresses(const sumlist& list)
+    {
+        std::set<const sumclass*> result;
+        for (const sumclass& record : list) {
+            result.insert(&record);
+        }
+        return result;
+    }
+
+    sumlist first;
+    sumlist second;
+};
+
+TEST_F(merge, ordersalltwentyrecordsbysum)
+{
+    first.merge(second);
+    const std::vector<std::int32_t> expected = {0,  0,  2,  4,  6,  8,  10, 12,  14,  15,
+                                                16, 18, 30, 45, 60, 75, 90, 105, 120, 135};
+    EXPECT_EQ(sums(first), expected);
+    EXPECT_TRUE(second.empty());
+}
+
+TEST_F(merge, keepsthereceivingrecordinfrontonequalsums)
+{
+    // Both zero records have equal fields, so only their addresses tell them apart.
+    const sumclass* firstzero = &first.front();
+    const sumclass* secondzero = &second.front();
+    first.merge(second);
+    auto position = first.begin();
+    EXPECT_EQ(&*position, firstzero);
+    ++position;
+    EXPECT_EQ(&*position, secondzero);
+}
+
+TEST_F(merge, relinkselementsinsteadofcopyingthem)
+{
+    std::set<const sumclass*> before = addresses(first);
+    before.merge(addresses(second));
+    first.merge(second);
+    EXPECT_EQ(addresses(first), before);
+}
+
+} // namespace

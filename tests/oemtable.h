@@ -1,0 +1,5 @@
+#pragma once
+
+// The OEM byte (code page 866) that the platform's own translation gives for
+// each Windows-1251 byte, written out independently of the program's table.
+unsigned char expectedoem(unsigned char ansi);

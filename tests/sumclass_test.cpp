@@ -1,0 +1,63 @@
+#include "sumclass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+
+struct sumcase {
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t sum;
+};
+
+TEST(sumclass, keepsitsoperandsandtheirsum)
+{
+    const sumcase cases[] = {
+        {0, 0, 0}, {5, 10, 15}, {9, 9, 18}, {45, 90, 135}, {-3, 2, -1}, {most, 0, most}, {least, most, -1},
+    };
+    for (const sumcase& c : cases) {
+        const sumclass record(c.x, c.y);
+        EXPECT_EQ(record.geta(), c.x) << c.x << " + " << c.y;
+        EXPECT_EQ(record.getb(), c.y) << c.x << " + " << c.y;
+        EXPECT_EQ(record.getsum(), c.sum) << c.x << " + " << c.y;
+    }
+}
+
+TEST(sumclass, rejectsasumbeyond32bits)
+{
+    EXPECT_THROW(sumclass(most, 1), std::overflow_error);
+    EXPECT_THROW(sumclass(least, -1), std::overflow_error);
+    EXPECT_THROW(sumclass(most, most), std::overflow_error);
+}
+
+TEST(sumclass, isorderedbysumalone)
+{
+    const sumclass minusone(-1, 0);
+    const sumclass zero(0, 0);
+    EXPECT_TRUE(minusone < zero); // signed comparison
+    EXPECT_FALSE(zero < minusone);
+
+    const sumclass left(3, 0);
+    const sumclass right(1, 2);
+    EXPECT_FALSE(left < right); // equal sums are equivalent, whatever the operands
+    EXPECT_FALSE(right < left);
+    EXPECT_FALSE(zero < zero);
+}
+
+TEST(sumclass, copieskeepallthreefields)
+{
+    const sumclass original(5, 10);
+    const sumclass copy = original; // NOLINT(performance-unnecessary-copy-initialization): the copy is the subject
+    EXPECT_EQ(copy.geta(), 5);
+    EXPECT_EQ(copy.getb(), 10);
+    EXPECT_EQ(copy.getsum(), 15);
+}
+
+} // namespace

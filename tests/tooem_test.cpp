@@ -1,0 +1,66 @@
+#include "tooem.h"
+
+#include "oemtable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct captioncase {
+    const char* name;
+    std::string ansi;
+    std::string oem;
+};
+
+TEST(tooem, translatesthecaptionsbyteforbyte)
+{
+    const captioncase cases[] = {
+        {"first", "\xCF\xE5\xF0\xE2\xFB\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: ",
+         "\x8F\xA5\xE0\xA2\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: "},
+        {"second", "\xC2\xF2\xEE\xF0\xEE\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: ",
+         "\x82\xE2\xAE\xE0\xAE\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: "},
+        {"merged", "\xCE\xE1\xFA\xE5\xE4\xE8\xED\xE5\xED\xED\xFB\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: ",
+         "\x8E\xA1\xEA\xA5\xA4\xA8\xAD\xA5\xAD\xAD\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: "},
+    };
+    for (const captioncase& c : cases) {
+        EXPECT_EQ(tooem(c.ansi), c.oem) << c.name;
+    }
+}
+
+TEST(tooem, emptytextgivesemptytext)
+{
+    EXPECT_EQ(tooem(std::string()), std::string());
+}
+
+TEST(tooem, stopsatthefirstnul)
+{
+    const std::string text("\xCF\0\xCF", 3);
+    EXPECT_EQ(tooem(text), "\x8F");
+    EXPECT_EQ(tooem(std::string(1, '\0')), std::string());
+}
+
+TEST(tooem, leavestheinputasitis)
+{
+    const std::string original = "\xC0\xE1\xFF 1";
+    std::string text = original;
+    tooem(text);
+    EXPECT_EQ(text, original);
+}
+
+TEST(tooem, givesoneoembyteforeachansibyte)
+{
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte) {
+        every.push_back(static_cast<char>(byte));
+    }
+    const std::string result = tooem(every);
+    ASSERT_EQ(result.size(), every.size());
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        const auto ansi = static_cast<unsigned char>(every[i]);
+        EXPECT_EQ(static_cast<unsigned char>(result[i]), expectedoem(ansi)) << std::hex << "byte 0x" << int{ansi};
+    }
+}
+
+} // namespace
