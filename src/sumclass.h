@@ -9,9 +9,9 @@ public:
     // does not fit in 32 bits rather than storing a wrapped value.
     sumclass(std::int32_t x, std::int32_t y);
 
-    std::int32_t geta() const { return a; }
-    std::int32_t getb() const { return b; }
-    std::int32_t getsum() const { return sum; }
+    [[nodiscard]] std::int32_t geta() const { return a; }
+    [[nodiscard]] std::int32_t getb() const { return b; }
+    [[nodiscard]] std::int32_t getsum() const { return sum; }
 
     // Records with equal sums are equivalent, whatever their operands.
     bool operator<(const sumclass& other) const { return sum < other.sum; }

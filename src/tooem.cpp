@@ -10,5 +10,5 @@ std::string tooem(const std::string& text)
     // The translation writes one byte for each byte in, then a NUL.
     std::vector<char> buffer(text.size() + 1);
     platform::chartooem(text.c_str(), buffer.data());
-    return std::string(buffer.data());
+    return {buffer.data()};
 }

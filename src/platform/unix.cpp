@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstddef>
 #include <iostream>
 #include <memory>
@@ -14,7 +15,6 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,6 +35,9 @@ constexpr std::array<unsigned char, 128> oemhigh = {
     0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, // E0
     0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, // F0
 };
+
+// What iconv_open gives when it has no converter.
+const iconv_t noconverter = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own value
 
 // Writes all of data to fd, going on after interrupted and partial writes.
 // Returns false, with errno set, when a write fails.
@@ -115,7 +118,7 @@ iconv_t terminalconverter()
 {
     const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (user == static_cast<locale_t>(nullptr)) {
-        return reinterpret_cast<iconv_t>(-1);
+        return noconverter;
     }
     const iconv_t converter = ::iconv_open(::nl_langinfo_l(CODESET, user), "CP866");
     ::freelocale(user);
@@ -154,7 +157,7 @@ console::console()
         return; // a file or a pipe gets the OEM bytes themselves
     }
     const iconv_t converter = terminalconverter();
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
+    if (converter == noconverter) {
         return;
     }
     std::cout.flush();

@@ -34,7 +34,8 @@ int iconvoem(iconv_t converter, unsigned char ansi)
 TEST(tooem, agreeswithiconvwherebothcodepagesdefineacharacter)
 {
     const iconv_t converter = ::iconv_open("CP866", "CP1251");
-    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "iconv lacks CP1251 or CP866";
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's own value
+        << "iconv lacks CP1251 or CP866";
     int compared = 0;
     for (int byte = 1; byte < 256; ++byte) {
         const auto ansi = static_cast<unsigned char>(byte);

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,14 +14,13 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -50,9 +48,10 @@ std::string onterminal(const std::string& lines)
     return result;
 }
 
-const std::string utf8lines = onterminal("Первый список: 0 2 4 6 8 10 12 14 16 18 \n"
-                                         "Второй список: 0 15 30 45 60 75 90 105 120 135 \n"
-                                         "Объединенный список: 0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135 ");
+const std::string utf8lines =
+    onterminal("Первый список: 0 2 4 6 8 10 12 14 16 18 \n"
+               "Второй список: 0 15 30 45 60 75 90 105 120 135 \n"
+               "Объединенный список: 0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135 ");
 
 // The program's arguments and environment, made before fork so that the child
 // only has to exec.
@@ -272,16 +271,16 @@ public:
     terminalrun(const terminalrun&) = delete;
     terminalrun& operator=(const terminalrun&) = delete;
 
-    bool started() const { return program.has_value(); }
+    [[nodiscard]] bool started() const { return program.has_value(); }
 
     // What the screen shows, once it has size bytes.
-    std::string screen(std::size_t size)
+    [[nodiscard]] std::string screen(std::size_t size) const
     {
         return readuntil(master, [size](const std::string& text) { return text.size() >= size; });
     }
 
     // Whether the program has put the terminal in its mode for the wait.
-    bool waitingforkey()
+    [[nodiscard]] bool waitingforkey() const
     {
         const auto deadline = steady::now() + bound;
         termios now{};
@@ -294,24 +293,28 @@ public:
         return (now.c_lflag & ECHO) == 0;
     }
 
-    void type(const std::string& keys) { ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string& keys) const
+    {
+        ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
 
     // Once the program has ended: what reached the screen after the wait began
     // and what of the typed input nobody read. A line end typed as a marker
     // separates both from what came before.
-    std::pair<std::string, std::string> leftovers()
+    [[nodiscard]] std::pair<std::string, std::string> leftovers() const
     {
         type("\n");
         std::string shown = readuntil(master, [](const std::string& text) {
             return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
         });
         shown.resize(shown.size() >= 2 ? shown.size() - 2 : 0);
-        std::string unread = readuntil(slave, [](const std::string& text) { return !text.empty() && text.back() == '\n'; });
+        std::string unread =
+            readuntil(slave, [](const std::string& text) { return !text.empty() && text.back() == '\n'; });
         unread.pop_back();
         return {shown, unread};
     }
 
-    bool attributesasbefore()
+    [[nodiscard]] bool attributesasbefore() const
     {
         termios after{};
         return ::tcgetattr(slave, &after) == 0 && sameattributes(before, after);
@@ -378,7 +381,7 @@ TEST_P(terminalkey, endsthewaitwholeandunechoed)
 {
     terminalrun run("C.UTF-8");
     ASSERT_TRUE(run.started());
-    run.screen(utf8lines.size());
+    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
     ASSERT_TRUE(run.waitingforkey());
 
     run.type(GetParam().bytes);
@@ -390,12 +393,12 @@ TEST_P(terminalkey, endsthewaitwholeandunechoed)
 }
 
 INSTANTIATE_TEST_SUITE_P(sumlists, terminalkey,
-                         ::testing::Values(keycase{"letter", "k"}, keycase{"enter", "\r"},
-                                           keycase{"arrowup", "\x1b[A"}, keycase{"functionfive", "\x1b[15~"},
-                                           keycase{"escape", "\x1b"}, keycase{"cyrillicletter", "й"},
-                                           keycase{"ctrlc", "\x03"}, keycase{"ctrlz", "\x1a"},
-                                           keycase{"ctrlbackslash", "\x1c"}, keycase{"ctrld", "\x04"},
-                                           keycase{"ctrls", "\x13"}, keycase{"ctrlv", "\x16"}),
+                         ::testing::Values(keycase{"letter", "k"}, keycase{"enter", "\r"}, keycase{"arrowup", "\x1b[A"},
+                                           keycase{"functionfive", "\x1b[15~"}, keycase{"escape", "\x1b"},
+                                           keycase{"cyrillicletter", "й"}, keycase{"ctrlc", "\x03"},
+                                           keycase{"ctrlz", "\x1a"}, keycase{"ctrlbackslash", "\x1c"},
+                                           keycase{"ctrld", "\x04"}, keycase{"ctrls", "\x13"},
+                                           keycase{"ctrlv", "\x16"}),
                          [](const ::testing::TestParamInfo<keycase>& info) { return std::string(info.param.name); });
 
 TEST(terminal, akeytypedbeforethewaitendsit)
