@@ -1,0 +1,263 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <utmp.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+namespace harness {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Whether fd has something to read before the deadline.
+bool readable(int fd, steady::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+    pollfd waiting{fd, POLLIN, 0};
+    return ::poll(&waiting, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) > 0;
+}
+
+// Reads from fd until it ends, until done says the text is complete, or until
+// the bound passes.
+template <typename predicate>
+std::string readuntil(int fd, predicate done)
+{
+    const auto deadline = steady::now() + bound;
+    std::string text;
+    std::array<char, 512> chunk{};
+    while (!done(text) && readable(fd, deadline)) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+bool sameattributes(const termios& left, const termios& right)
+{
+    return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag && left.c_cflag == right.c_cflag
+        && left.c_lflag == right.c_lflag && std::memcmp(left.c_cc, right.c_cc, sizeof left.c_cc) == 0
+        && ::cfgetispeed(&left) == ::cfgetispeed(&right) && ::cfgetospeed(&left) == ::cfgetospeed(&right);
+}
+
+// Opens /dev/null on whichever of standard input, output and error the test
+// was started without, so that no pipe or terminal made here takes their place.
+void fillstandardfds()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0) {
+            ::open("/dev/null", O_RDWR);
+        }
+    }
+}
+
+} // namespace
+
+const std::string oemlines = "\x8F\xA5\xE0\xA2\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: 0 2 4 6 8 10 12 14 16 18 \n"
+                             "\x82\xE2\xAE\xE0\xAE\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: 0 15 30 45 60 75 90 105 120 135 \n"
+                             "\x8E\xA1\xEA\xA5\xA4\xA8\xAD\xA5\xAD\xAD\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: "
+                             "0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135 ";
+
+bool endswith(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string crlf(const std::string& lines)
+{
+    std::string result;
+    for (const char c : lines) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+commandline::commandline(std::vector<std::string> program, const std::string& locale) : words(std::move(program))
+{
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (!locale.empty() && (variable.rfind("LC_", 0) == 0 || variable.rfind("LANG", 0) == 0)) {
+            continue;
+        }
+        settings.push_back(variable);
+    }
+    if (!locale.empty()) {
+        settings.push_back("LC_ALL=" + locale);
+    }
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    for (std::string& setting : settings) {
+        envp.push_back(setting.data());
+    }
+    envp.push_back(nullptr);
+}
+
+void commandline::exec() const
+{
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+}
+
+child::~child()
+{
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+std::optional<int> child::wait(std::chrono::milliseconds limit)
+{
+    const auto deadline = steady::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            pid = -1;
+            return status;
+        }
+        if (ended < 0 || steady::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+}
+
+bool exitedwith(const std::optional<int>& status, int code)
+{
+    return status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+pipedresult runpiped(const commandline& command, keyboardless input)
+{
+    fillstandardfds();
+    std::array<int, 2> out{};
+    std::array<int, 2> in{};
+    if (::pipe(out.data()) != 0 || ::pipe(in.data()) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        if (input == keyboardless::devnull) {
+            ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+        } else if (input == keyboardless::onebyte) {
+            ::dup2(in[0], STDIN_FILENO);
+        } else {
+            ::close(STDIN_FILENO);
+        }
+        // Nothing else of the pipes stays open in the program, nor in what it
+        // starts (Wine's server lives on): the output ends when the program does.
+        for (const int fd : {out[0], out[1], in[0], in[1]}) {
+            ::close(fd);
+        }
+        command.exec();
+    }
+    child program(pid);
+    ::close(out[1]);
+    ::close(in[0]);
+    if (input == keyboardless::onebyte) {
+        EXPECT_EQ(::write(in[1], "k", 1), 1);
+    }
+    ::close(in[1]);
+
+    pipedresult result;
+    result.output = readuntil(out[0], [](const std::string&) { return false; });
+    ::close(out[0]);
+    result.status = program.wait(bound);
+    return result;
+}
+
+terminalrun::terminalrun(const commandline& command, const std::string& typedahead)
+{
+    fillstandardfds();
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return;
+    }
+    ::tcgetattr(slave, &before);
+    if (!typedahead.empty()) {
+        type(typedahead);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(master);
+        ::login_tty(slave);
+        command.exec();
+    }
+    program.emplace(pid);
+}
+
+terminalrun::~terminalrun()
+{
+    program.reset();
+    ::close(master);
+    ::close(slave);
+}
+
+std::string terminalrun::screen(std::size_t size) const
+{
+    return screenuntil([size](const std::string& text) { return text.size() >= size; });
+}
+
+std::string terminalrun::screenuntil(const std::function<bool(const std::string&)>& done) const
+{
+    return readuntil(master, done);
+}
+
+bool terminalrun::echooff() const
+{
+    const auto deadline = steady::now() + bound;
+    termios now{};
+    while (::tcgetattr(slave, &now) == 0 && (now.c_lflag & ECHO) != 0) {
+        if (steady::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+    return (now.c_lflag & ECHO) == 0;
+}
+
+void terminalrun::type(const std::string& keys) const
+{
+    EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+std::pair<std::string, std::string> terminalrun::leftovers() const
+{
+    type("\n");
+    std::string shown = screenuntil([](const std::string& text) { return endswith(text, "\r\n"); });
+    shown.resize(shown.size() >= 2 ? shown.size() - 2 : 0);
+    std::string unread = readuntil(slave, [](const std::string& text) { return endswith(text, "\n"); });
+    if (!unread.empty()) {
+        unread.pop_back();
+    }
+    return {shown, unread};
+}
+
+bool terminalrun::attributesasbefore() const
+{
+    termios after{};
+    return ::tcgetattr(slave, &after) == 0 && sameattributes(before, after);
+}
+
+} // namespace harness
