@@ -38,6 +38,18 @@ void endline()
     std::cout << '\n' << std::flush;
 }
 
+// Says on standard error why writing standard output failed, if it did.
+// Returns whether all of the output was written.
+bool reportfailure(const platform::console& console)
+{
+    const std::string reason = console.failure();
+    if (reason.empty()) {
+        return true;
+    }
+    std::cerr << "sumlists: cannot write standard output: " << reason << std::endl;
+    return false;
+}
+
 } // namespace
 
 int main()
@@ -67,7 +79,8 @@ int main()
     writesums(first);
     // No line end follows, but the merged list is on screen during the wait.
     std::cout.flush();
+    const bool written = reportfailure(console);
 
     platform::getkey();
-    return 0;
+    return written ? 0 : 1;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 // What the program needs of the platform it runs on. Each platform has one
-// file behind this header, and the build picks it.
+// file behind this header (unix.cpp, win.cpp), and the build picks it;
+// console.cpp is common to all.
 
-#include <memory>
+#include <cstddef>
 #include <streambuf>
+#include <string>
 
 namespace platform {
 
@@ -13,21 +15,36 @@ namespace platform {
 // result with its NUL to destination, which has room for all of it.
 void chartooem(const char* source, char* destination);
 
-// While it lives, std::cout reaches standard output the way the platform's
-// console shows text in the OEM code page. It flushes std::cout as it ends.
-class console {
-public:
-    console();
-    ~console();
-    console(const console&) = delete;
-    console& operator=(const console&) = delete;
-
-private:
-    std::unique_ptr<std::streambuf> own;
-    std::streambuf* saved = nullptr;
-};
+// Writes bytes to standard output, as the platform's console shows text in
+// the OEM code page. Returns 0, or the errno value of the write that failed.
+int writeout(const char* data, std::size_t size);
 
 // Waits for one key press, without echo and without waiting for Enter.
 void getkey();
+
+// Standard output for the run. While it lives, std::cout writes through it:
+// what std::cout writes is collected and handed to writeout whole at each
+// flush. The first failed write is remembered, and std::cout fails from then
+// on, so nothing after it is written.
+class console : public std::streambuf {
+public:
+    console();
+    ~console() override;
+    console(const console&) = delete;
+    console& operator=(const console&) = delete;
+
+    // The system's reason the first failed write failed, or an empty text.
+    [[nodiscard]] std::string failure() const;
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize size) override;
+    int sync() override;
+
+private:
+    std::string pending;
+    std::streambuf* saved;
+    int error = 0;
+};
 
 } // namespace platform

@@ -7,10 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstddef>
-#include <iostream>
-#include <memory>
-#include <streambuf>
 #include <string>
 
 #include <iconv.h>
@@ -57,72 +55,35 @@ bool writeall(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// Standard output on a terminal: collects what std::cout writes and, at each
-// flush, re-encodes it from code page 866 to the terminal's character set and
-// writes it in one piece. Text that the terminal's character set cannot hold
-// goes out as it is.
-class terminalbuf : public std::streambuf {
-public:
-    explicit terminalbuf(iconv_t converter) : converter(converter) {}
-    ~terminalbuf() override { ::iconv_close(converter); }
-    terminalbuf(const terminalbuf&) = delete;
-    terminalbuf& operator=(const terminalbuf&) = delete;
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            pending.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-
-    std::streamsize xsputn(const char* data, std::streamsize size) override
-    {
-        pending.append(data, static_cast<std::size_t>(size));
-        return size;
-    }
-
-    int sync() override
-    {
-        const std::string shown = reencode(pending);
-        pending.clear();
-        return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? 0 : -1;
-    }
-
-private:
-    std::string reencode(const std::string& text)
-    {
-        // Every character of code page 866 takes at most 4 bytes in any
-        // character set a terminal uses.
-        std::string result(text.size() * 4, '\0');
-        char* in = const_cast<char*>(text.data()); // iconv takes char** but does not write through it
-        std::size_t inleft = text.size();
-        char* out = result.data();
-        std::size_t outleft = result.size();
-        ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        if (::iconv(converter, &in, &inleft, &out, &outleft) == static_cast<std::size_t>(-1)) {
-            return text;
-        }
-        result.resize(result.size() - outleft);
-        return result;
-    }
-
-    iconv_t converter;
-    std::string pending;
-};
-
-// A converter from code page 866 to the character set of the user's locale
-// (LC_CTYPE), or nothing where that is unknown.
-iconv_t terminalconverter()
+// Text in code page 866 in the character set of the user's locale (LC_CTYPE),
+// for a terminal. Where that character set is unknown or cannot hold the
+// text, the text as it is.
+std::string forterminal(const char* data, std::size_t size)
 {
+    std::string text(data, size);
     const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (user == static_cast<locale_t>(nullptr)) {
-        return noconverter;
+        return text;
     }
     const iconv_t converter = ::iconv_open(::nl_langinfo_l(CODESET, user), "CP866");
     ::freelocale(user);
-    return converter;
+    if (converter == noconverter) {
+        return text;
+    }
+    // A character of code page 866 takes at most 4 bytes in any character set
+    // a terminal uses, and a byte order mark at most 4 more.
+    std::string result(size * 4 + 4, '\0');
+    char* in = text.data();
+    std::size_t inleft = size;
+    char* out = result.data();
+    std::size_t outleft = result.size();
+    const bool converted = ::iconv(converter, &in, &inleft, &out, &outleft) != static_cast<std::size_t>(-1);
+    ::iconv_close(converter);
+    if (!converted) {
+        return text;
+    }
+    result.resize(result.size() - outleft);
+    return result;
 }
 
 // Reads what is left of a key that sends several bytes (an escape sequence, a
@@ -139,6 +100,146 @@ void drainkey(int fd)
     }
 }
 
+// The terminal's settings as the wait found them and as it sets them. The
+// signal handlers read both; they are set before any handler is installed.
+termios found{};
+termios waiting{};
+// Whether the terminal is to be in the wait's mode, also after a stop.
+volatile std::sig_atomic_t inwait = 0;
+
+// Signals that end the program by default, and those of job control.
+constexpr std::array<int, 4> ending = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array<int, 2> jobcontrol = {SIGTSTP, SIGCONT};
+
+sigset_t handledsignals()
+{
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int signo : ending) {
+        ::sigaddset(&set, signo);
+    }
+    for (const int signo : jobcontrol) {
+        ::sigaddset(&set, signo);
+    }
+    return set;
+}
+
+void putback()
+{
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &found);
+}
+
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: puts the terminal back, then ends the
+// program by the same signal. The handler was reset to the default on entry
+// and the signal is blocked while it runs, so the signal raised here takes
+// effect as the handler returns.
+void onending(int signo)
+{
+    const int saved = errno;
+    inwait = 0;
+    putback();
+    ::raise(signo);
+    errno = saved;
+}
+
+// SIGTSTP: puts the terminal back and stops, as the default action would.
+// The wait's mode is taken up again on SIGCONT, and here once the stop is over.
+void onstop(int /*signo*/)
+{
+    const int saved = errno;
+    putback();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    struct sigaction mine {};
+    ::sigaction(SIGTSTP, &stop, &mine);
+    sigset_t tstp;
+    ::sigemptyset(&tstp);
+    ::sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::raise(SIGTSTP); // stopped here until SIGCONT
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    // The system discards the stop of an orphaned process group, and then no
+    // SIGCONT comes to take the wait's mode up again.
+    if (inwait != 0) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
+    }
+    errno = saved;
+}
+
+void oncontinue(int /*signo*/)
+{
+    const int saved = errno;
+    if (inwait != 0) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
+    }
+    errno = saved;
+}
+
+// The terminal in the wait's mode, with handlers that put it back however the
+// program ends or stops, for as long as this lives. Signals that were ignored
+// when the wait began stay ignored.
+class waitmode {
+public:
+    waitmode()
+    {
+        const sigset_t handled = handledsignals();
+        sigset_t before;
+        ::sigprocmask(SIG_BLOCK, &handled, &before);
+        for (const int signo : ending) {
+            install(signo, onending, SA_RESETHAND);
+        }
+        install(SIGTSTP, onstop, 0);
+        install(SIGCONT, oncontinue, 0);
+        inwait = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+
+    ~waitmode()
+    {
+        const sigset_t handled = handledsignals();
+        sigset_t before;
+        ::sigprocmask(SIG_BLOCK, &handled, &before);
+        inwait = 0;
+        putback();
+        for (std::size_t i = 0; i < installed; ++i) {
+            ::sigaction(signals[i], &previous[i], nullptr);
+        }
+        // A signal that came meanwhile now takes effect as it would have.
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+
+    waitmode(const waitmode&) = delete;
+    waitmode& operator=(const waitmode&) = delete;
+
+private:
+    void install(int signo, void (*handler)(int), int flags)
+    {
+        struct sigaction old {};
+        ::sigaction(signo, nullptr, &old);
+        if (old.sa_handler == SIG_IGN && signo != SIGCONT) {
+            return;
+        }
+        struct sigaction action {};
+        action.sa_handler = handler;
+        // No handler runs inside another, so each finds the terminal as the
+        // one before it left it; only SIGCONT comes through while stopped.
+        action.sa_mask = handledsignals();
+        if (signo == SIGTSTP) {
+            ::sigdelset(&action.sa_mask, SIGCONT);
+        }
+        action.sa_flags = flags;
+        ::sigaction(signo, &action, nullptr);
+        signals[installed] = signo;
+        previous[installed] = old;
+        ++installed;
+    }
+
+    std::array<int, ending.size() + jobcontrol.size()> signals{};
+    std::array<struct sigaction, ending.size() + jobcontrol.size()> previous{};
+    std::size_t installed = 0;
+};
+
 } // namespace
 
 namespace platform {
@@ -151,32 +252,19 @@ void chartooem(const char* source, char* destination)
     } while (*source++ != '\0');
 }
 
-console::console()
+int writeout(const char* data, std::size_t size)
 {
-    if (::isatty(STDOUT_FILENO) == 0) {
-        return; // a file or a pipe gets the OEM bytes themselves
+    if (::isatty(STDOUT_FILENO) != 0) {
+        const std::string shown = forterminal(data, size);
+        return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? 0 : errno;
     }
-    const iconv_t converter = terminalconverter();
-    if (converter == noconverter) {
-        return;
-    }
-    std::cout.flush();
-    own = std::make_unique<terminalbuf>(converter);
-    saved = std::cout.rdbuf(own.get());
-}
-
-console::~console()
-{
-    std::cout.flush();
-    if (own) {
-        std::cout.rdbuf(saved);
-    }
+    // A file or a pipe gets the OEM bytes themselves.
+    return writeall(STDOUT_FILENO, data, size) ? 0 : errno;
 }
 
 void getkey()
 {
     std::array<char, 64> key{};
-    termios found{};
     if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &found) != 0) {
         // Without a keyboard, whatever one read gives ends the wait: a byte,
         // end of input, or an error such as a closed descriptor.
@@ -185,7 +273,7 @@ void getkey()
         return;
     }
 
-    termios waiting = found;
+    waiting = found;
     // ICANON: deliver each key as it comes, not a line after Enter.
     // ECHO: the key is not shown.
     // ISIG: Ctrl+C, Ctrl+Z and Ctrl+\ are keys like any other, not signals.
@@ -196,9 +284,10 @@ void getkey()
     // One byte is enough to end the read, however long it takes to come.
     waiting.c_cc[VMIN] = 1;
     waiting.c_cc[VTIME] = 0;
-    // TCSANOW rather than TCSAFLUSH: a key typed just before the wait counts.
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
 
+    // The mode is set with TCSANOW rather than TCSAFLUSH, so a key typed just
+    // before the wait counts. Interrupted by a stop, the read starts again.
+    const waitmode mode;
     ssize_t got = 0;
     do {
         got = ::read(STDIN_FILENO, key.data(), key.size());
@@ -206,8 +295,6 @@ void getkey()
     if (got > 0) {
         drainkey(STDIN_FILENO);
     }
-
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &found);
 }
 
 } // namespace platform

@@ -3,7 +3,9 @@
 
 #include "platform.h"
 
-#include <iostream>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 
 #include <conio.h>
 #include <windows.h>
@@ -15,11 +17,15 @@ void chartooem(const char* source, char* destination)
     ::CharToOemA(source, destination);
 }
 
-console::console() = default;
-
-console::~console()
+int writeout(const char* data, std::size_t size)
 {
-    std::cout.flush();
+    // Through the C runtime's stdout, in text mode: each line end becomes
+    // CR LF, as Windows programs write text.
+    errno = 0;
+    if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
+    return 0;
 }
 
 void getkey()

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <utmp.h>
 
@@ -26,24 +27,6 @@ bool readable(int fd, steady::time_point deadline)
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
     pollfd waiting{fd, POLLIN, 0};
     return ::poll(&waiting, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) > 0;
-}
-
-// Reads from fd until it ends, until done says the text is complete, or until
-// the bound passes.
-template <typename predicate>
-std::string readuntil(int fd, predicate done)
-{
-    const auto deadline = steady::now() + bound;
-    std::string text;
-    std::array<char, 512> chunk{};
-    while (!done(text) && readable(fd, deadline)) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got <= 0) {
-            break;
-        }
-        text.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    return text;
 }
 
 bool sameattributes(const termios& left, const termios& right)
@@ -74,6 +57,21 @@ const std::string oemlines = "\x8F\xA5\xE0\xA2\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA:
 bool endswith(const std::string& text, const std::string& ending)
 {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string readuntil(int fd, const std::function<bool(const std::string&)>& done)
+{
+    const auto deadline = steady::now() + bound;
+    std::string text;
+    std::array<char, 512> chunk{};
+    while (!done(text) && readable(fd, deadline)) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return text;
 }
 
 std::string crlf(const std::string& lines)
@@ -141,53 +139,155 @@ std::optional<int> child::wait(std::chrono::milliseconds limit)
     }
 }
 
+bool child::stopped(std::chrono::milliseconds limit)
+{
+    const auto deadline = steady::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t changed = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (changed == pid && WIFSTOPPED(status)) {
+            return true;
+        }
+        if (changed == pid) {
+            pid = -1; // it ended instead
+            return false;
+        }
+        if (changed < 0 || steady::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    }
+}
+
+void child::send(int signo) const
+{
+    if (pid > 0) {
+        ::kill(pid, signo);
+    }
+}
+
 bool exitedwith(const std::optional<int>& status, int code)
 {
     return status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-pipedresult runpiped(const commandline& command, keyboardless input)
+bool killedby(const std::optional<int>& status, int signo)
+{
+    return status.has_value() && WIFSIGNALED(*status) && WTERMSIG(*status) == signo;
+}
+
+namespace {
+
+// What every program started here gets, whatever the test was started with.
+void ordinarychild()
+{
+    ::signal(SIGPIPE, SIG_DFL);
+    const rlimit nocore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &nocore);
+}
+
+void limitfilesize()
+{
+    const rlimit small{smallfilesize, smallfilesize};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    // Past the limit a write fails with EFBIG instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace
+
+child spawn(const commandline& command, const std::array<int, 3>& fds, const std::function<void()>& prepare)
 {
     fillstandardfds();
-    std::array<int, 2> out{};
-    std::array<int, 2> in{};
-    if (::pipe(out.data()) != 0 || ::pipe(in.data()) != 0) {
-        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
-        return {};
-    }
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        if (input == keyboardless::devnull) {
-            ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
-        } else if (input == keyboardless::onebyte) {
-            ::dup2(in[0], STDIN_FILENO);
-        } else {
-            ::close(STDIN_FILENO);
+        ordinarychild();
+        for (int target = 0; target < 3; ++target) {
+            const int source = fds[static_cast<std::size_t>(target)];
+            if (source < 0) {
+                ::close(target);
+            } else {
+                ::dup2(source, target);
+            }
         }
-        // Nothing else of the pipes stays open in the program, nor in what it
-        // starts (Wine's server lives on): the output ends when the program does.
-        for (const int fd : {out[0], out[1], in[0], in[1]}) {
-            ::close(fd);
+        // Nothing else stays open in the program, nor in what it starts
+        // (Wine's server lives on): its output ends when it does.
+        ::closefrom(3);
+        if (prepare) {
+            prepare();
         }
         command.exec();
     }
-    child program(pid);
-    ::close(out[1]);
-    ::close(in[0]);
+    return child(pid);
+}
+
+runresult runpiped(const commandline& command, keyboardless input, destination output)
+{
+    fillstandardfds();
+    std::array<int, 2> out{-1, -1};
+    std::array<int, 2> in{-1, -1};
+    std::array<int, 2> err{-1, -1};
+    if (::pipe(in.data()) != 0 || ::pipe(err.data()) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return {};
+    }
+    char smallfile[] = "/tmp/sumlists-output-XXXXXX";
+    switch (output) {
+    case destination::pipe:
+    case destination::brokenpipe:
+        if (::pipe(out.data()) != 0) {
+            ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+            return {};
+        }
+        if (output == destination::brokenpipe) {
+            ::close(out[0]);
+            out[0] = -1;
+        }
+        break;
+    case destination::devfull:
+        out[1] = ::open("/dev/full", O_WRONLY);
+        break;
+    case destination::closed:
+        break;
+    case destination::smallfile:
+        out[1] = ::mkstemp(smallfile);
+        break;
+    }
+
+    const int null = ::open("/dev/null", O_RDONLY);
+    const int stdinfd = input == keyboardless::devnull ? null : input == keyboardless::onebyte ? in[0] : -1;
+    child program = spawn(command, {stdinfd, out[1], err[1]},
+                          output == destination::smallfile ? std::function<void()>(limitfilesize) : nullptr);
+    for (const int fd : {null, in[0], out[1], err[1]}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
     if (input == keyboardless::onebyte) {
         EXPECT_EQ(::write(in[1], "k", 1), 1);
     }
     ::close(in[1]);
 
-    pipedresult result;
-    result.output = readuntil(out[0], [](const std::string&) { return false; });
-    ::close(out[0]);
+    runresult result;
+    const auto toend = [](const std::string&) { return false; };
+    if (out[0] >= 0) {
+        result.output = readuntil(out[0], toend);
+        ::close(out[0]);
+    }
+    result.errors = readuntil(err[0], toend);
+    ::close(err[0]);
     result.status = program.wait(bound);
+    if (output == destination::smallfile) {
+        const int written = ::open(smallfile, O_RDONLY);
+        result.output = readuntil(written, toend);
+        ::close(written);
+        ::unlink(smallfile);
+    }
     return result;
 }
 
-terminalrun::terminalrun(const commandline& command, const std::string& typedahead)
+terminalrun::terminalrun(const commandline& command, const std::string& typedahead, kind how,
+                         const std::function<void()>& prepare)
 {
     fillstandardfds();
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -198,19 +298,34 @@ terminalrun::terminalrun(const commandline& command, const std::string& typedahe
     if (!typedahead.empty()) {
         type(typedahead);
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(master);
-        ::login_tty(slave);
-        command.exec();
+    if (how == kind::ownsession) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ordinarychild();
+            ::close(master);
+            ::login_tty(slave);
+            if (prepare) {
+                prepare();
+            }
+            command.exec();
+        }
+        program.emplace(pid);
+    } else {
+        program.emplace(spawn(command, {slave, slave, slave}, [&prepare] {
+            ::setpgid(0, 0);
+            if (prepare) {
+                prepare();
+            }
+        }));
     }
-    program.emplace(pid);
 }
 
 terminalrun::~terminalrun()
 {
     program.reset();
-    ::close(master);
+    if (master >= 0) {
+        ::close(master);
+    }
     ::close(slave);
 }
 
@@ -235,6 +350,12 @@ bool terminalrun::echooff() const
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
     }
     return (now.c_lflag & ECHO) == 0;
+}
+
+void terminalrun::hangup()
+{
+    ::close(master);
+    master = -1;
 }
 
 void terminalrun::type(const std::string& keys) const

@@ -1,12 +1,13 @@
 #pragma once
 
-// Runs a program as a user would: with its output to a pipe, or on a
-// pseudo-terminal made here. Every wait for the program is bounded, and a
+// Runs a program as a user would: with its output to a pipe or a file, or on
+// a pseudo-terminal made here. Every wait for the program is bounded, and a
 // program still running when its test ends is killed.
 
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -28,6 +29,10 @@ std::string crlf(const std::string& lines);
 
 bool endswith(const std::string& text, const std::string& ending);
 
+// Reads from fd until it ends, until done says the text is complete, or until
+// the bound passes.
+std::string readuntil(int fd, const std::function<bool(const std::string&)>& done);
+
 // A program with its arguments and environment, made before fork so that the
 // child has only to exec. A locale, if given, replaces the caller's.
 class commandline {
@@ -46,37 +51,70 @@ private:
 class child {
 public:
     explicit child(pid_t pid) : pid(pid) {}
+    child(child&& other) noexcept : pid(std::exchange(other.pid, -1)) {}
     ~child();
     child(const child&) = delete;
     child& operator=(const child&) = delete;
+    child& operator=(child&&) = delete;
 
     // The wait status once the child has ended, or nothing if it is still
     // running when the limit passes.
     std::optional<int> wait(std::chrono::milliseconds limit);
     bool running() { return !wait(std::chrono::milliseconds{0}).has_value(); }
 
+    // Whether the child is stopped by a signal before the limit passes.
+    bool stopped(std::chrono::milliseconds limit);
+
+    void send(int signo) const;
+
 private:
     pid_t pid;
 };
 
 bool exitedwith(const std::optional<int>& status, int code);
+bool killedby(const std::optional<int>& status, int signo);
+
+// Starts the program with fds as its standard input, output and error; -1
+// leaves one closed. SIGPIPE has its default action, as from a shell, and a
+// signal that dumps core leaves none. prepare, if given, runs in the child
+// just before the program starts.
+child spawn(const commandline& command, const std::array<int, 3>& fds, const std::function<void()>& prepare = {});
 
 // Standard input for a program without a keyboard.
 enum class keyboardless { devnull, onebyte, closed };
 
-struct pipedresult {
-    std::string output;
+// Where standard output goes when it is not a terminal.
+enum class destination {
+    pipe,
+    devfull,    // every write fails: no space left
+    closed,     // no descriptor at all
+    brokenpipe, // a pipe that nobody reads
+    smallfile,  // a file that may grow to smallfilesize bytes, no further
+};
+constexpr std::size_t smallfilesize = 50;
+
+struct runresult {
+    std::string output; // from a pipe or a small file
+    std::string errors; // standard error
     std::optional<int> status;
 };
 
-// Runs the program with its output to a pipe until it ends.
-pipedresult runpiped(const commandline& command, keyboardless input);
+// Runs the program without a terminal until it ends.
+runresult runpiped(const commandline& command, keyboardless input, destination output = destination::pipe);
 
 // The program on a terminal of its own. The test holds both ends: the master
 // to type and to read the screen, the slave to look at the terminal's settings.
 class terminalrun {
 public:
-    explicit terminalrun(const commandline& command, const std::string& typedahead = "");
+    // With its own session, the terminal is the program's controlling one, as
+    // after a login. With job control, the program has a process group of its
+    // own in the test's session, as a shell gives a job; then a stop signal
+    // does stop it, and the terminal is only its standard input and output.
+    enum class kind { ownsession, jobcontrol };
+
+    // prepare, if given, runs in the child just before the program starts.
+    explicit terminalrun(const commandline& command, const std::string& typedahead = "", kind how = kind::ownsession,
+                         const std::function<void()>& prepare = {});
     ~terminalrun();
     terminalrun(const terminalrun&) = delete;
     terminalrun& operator=(const terminalrun&) = delete;
@@ -88,10 +126,14 @@ public:
     [[nodiscard]] std::string screen(std::size_t size) const;
     [[nodiscard]] std::string screenuntil(const std::function<bool(const std::string&)>& done) const;
 
-    // Whether the program has put the terminal in a mode without echo.
+    // Whether the program puts the terminal in a mode without echo before
+    // the bound passes.
     [[nodiscard]] bool echooff() const;
 
     void type(const std::string& keys) const;
+
+    // Closes the test's end of the terminal, as when a terminal window closes.
+    void hangup();
 
     // Once the program has ended: what reached the screen after the last
     // read and what of the typed input nobody read. A line end typed as a

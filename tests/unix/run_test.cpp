@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -44,7 +50,7 @@ class piped : public ::testing::TestWithParam<pipedcase> {};
 
 TEST_P(piped, writestheoembytesandexitswithzero)
 {
-    const pipedresult run = runpiped(sumlists(GetParam().arguments), GetParam().input);
+    const runresult run = runpiped(sumlists(GetParam().arguments), GetParam().input);
     EXPECT_TRUE(exitedwith(run.status, 0));
     EXPECT_EQ(run.output.size(), 167U);
     EXPECT_EQ(run.output, oemlines);
@@ -142,6 +148,157 @@ TEST(terminal, akeytypedbeforethewaitendsit)
     const auto [shown, unread] = run.leftovers();
     EXPECT_EQ(unread, "");
     EXPECT_TRUE(run.attributesasbefore());
+}
+
+} // namespace
+
+// ---- A failed write ----
+
+namespace {
+
+struct failurecase {
+    const char* name;
+    destination output;
+    std::string written;
+    int reason;
+};
+
+void PrintTo(const failurecase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string failureline(int reason)
+{
+    return std::string("sumlists: cannot write standard output: ") + std::strerror(reason) + "\n";
+}
+
+class writefailure : public ::testing::TestWithParam<failurecase> {};
+
+TEST_P(writefailure, saysonelinewhyandexitswithone)
+{
+    const failurecase& c = GetParam();
+    const runresult run = runpiped(sumlists(), keyboardless::devnull, c.output);
+    EXPECT_TRUE(exitedwith(run.status, 1));
+    EXPECT_EQ(run.errors, failureline(c.reason));
+    EXPECT_EQ(run.output, c.written) << "what was written before the failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, writefailure,
+    ::testing::Values(failurecase{"devfull", destination::devfull, "", ENOSPC},
+                      failurecase{"stdoutclosed", destination::closed, "", EBADF},
+                      // The file takes the first line and part of the second.
+                      failurecase{"filegrowslimit", destination::smallfile, oemlines.substr(0, smallfilesize), EFBIG}),
+    [](const ::testing::TestParamInfo<failurecase>& info) { return std::string(info.param.name); });
+
+TEST(writefailure, stillwaitsforthekey)
+{
+    std::array<int, 2> in{};
+    std::array<int, 2> err{};
+    ASSERT_EQ(::pipe(in.data()), 0);
+    ASSERT_EQ(::pipe(err.data()), 0);
+    const int full = ::open("/dev/full", O_WRONLY);
+    child program = spawn(sumlists(), {in[0], full, err[1]});
+    for (const int fd : {in[0], full, err[1]}) {
+        ::close(fd);
+    }
+
+    EXPECT_EQ(readuntil(err[0], [](const std::string& text) { return endswith(text, "\n"); }), failureline(ENOSPC));
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    EXPECT_TRUE(program.running()) << "the program ended without a key";
+    EXPECT_EQ(::write(in[1], "k", 1), 1);
+    EXPECT_TRUE(exitedwith(program.wait(bound), 1));
+    ::close(in[1]);
+    ::close(err[0]);
+}
+
+TEST(writefailure, apipethatnobodyreadsendstheprogrambysigpipe)
+{
+    const runresult run = runpiped(sumlists(), keyboardless::devnull, destination::brokenpipe);
+    EXPECT_TRUE(killedby(run.status, SIGPIPE));
+    EXPECT_EQ(run.errors, "");
+}
+
+// ---- Signals during the wait ----
+
+class endingsignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(endingsignal, putstheterminalbackandendsbythesamesignal)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    run.program->send(GetParam());
+    EXPECT_TRUE(killedby(run.program->wait(bound), GetParam()));
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, endingsignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+TEST(signals, anignoredsignalstaysignored)
+{
+    // As under nohup.
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] { ::signal(SIGHUP, SIG_IGN); });
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    run.program->send(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    EXPECT_TRUE(run.program->running());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+TEST(signals, astoppedprogramleavestheterminalasfoundandtakesthewaitupagain)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+    ASSERT_TRUE(run.echooff());
+
+    run.program->send(SIGTSTP);
+    ASSERT_TRUE(run.program->stopped(bound));
+    EXPECT_TRUE(run.attributesasbefore()) << "while stopped";
+
+    run.program->send(SIGCONT);
+    ASSERT_TRUE(run.echooff()) << "after SIGCONT";
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    const auto [shown, unread] = run.leftovers();
+    EXPECT_EQ(shown, "") << "the key was echoed";
+    EXPECT_EQ(unread, "");
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
+{
+    // A session leader's process group is orphaned: the system discards a
+    // stop signal sent to it, and no SIGCONT follows.
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+    ASSERT_TRUE(run.echooff());
+    run.program->send(SIGTSTP);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    ASSERT_TRUE(run.echooff());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    const auto [shown, unread] = run.leftovers();
+    EXPECT_EQ(shown, "") << "the key was echoed";
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+TEST(terminal, ahangupendsthewait)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    run.hangup();
+    EXPECT_TRUE(run.program->wait(bound).has_value()) << "the program still waits on a terminal that is gone";
 }
 
 } // namespace

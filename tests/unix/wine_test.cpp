@@ -42,7 +42,7 @@ std::string showndigits(const std::string& text)
 TEST(wine, writesthesamebytesasonlinuxwithcrlflineends)
 {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-x", "list"}}) {
-        const pipedresult run = runpiped(sumlistsexe(arguments), keyboardless::devnull);
+        const runresult run = runpiped(sumlistsexe(arguments), keyboardless::devnull);
         EXPECT_TRUE(exitedwith(run.status, 0));
         EXPECT_EQ(run.output, crlf(oemlines));
     }
@@ -64,6 +64,26 @@ TEST(wine, waitsonaterminaluntilakeyistyped)
 
     run.type("k");
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(wine, afailedwriteissaidandendswithone)
+{
+    const struct {
+        destination output;
+        const char* reason;
+    } cases[] = {
+        {destination::devfull, "No space left on device"},
+        {destination::closed, "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        const runresult run = runpiped(sumlistsexe(), keyboardless::devnull, c.output);
+        EXPECT_TRUE(exitedwith(run.status, 1)) << c.reason;
+        EXPECT_EQ(run.errors, std::string("sumlists: cannot write standard output: ") + c.reason + "\r\n");
+    }
 }
 
 } // namespace
