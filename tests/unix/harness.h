@@ -37,7 +37,7 @@ std::string readuntil(int fd, const std::function<bool(const std::string&)>& don
 // child has only to exec. A locale, if given, replaces the caller's.
 class commandline {
 public:
-    explicit commandline(std::vector<std::string> words, const std::string& locale = "");
+    explicit commandline(std::vector<std::string> program, const std::string& locale = "");
     [[noreturn]] void exec() const;
 
 private:
