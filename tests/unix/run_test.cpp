@@ -65,6 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- On a pseudo-terminal ----
 
+// Types key and checks that it ends the wait as a key does: the program exits
+// with 0, the key is not echoed nor any of it left unread for the shell, and
+// the terminal's settings are as the program found them.
+void keyendsthewait(terminalrun& run, const std::string& key)
+{
+    run.type(key);
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    const auto [shown, unread] = run.leftovers();
+    EXPECT_EQ(shown, "") << "the key was echoed";
+    EXPECT_EQ(unread, "") << "part of the key was left for the shell";
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
 struct localecase {
     const char* name;
     const char* locale;
@@ -87,13 +100,7 @@ TEST_P(terminallocale, showsthelinesthenwaitsforonekey)
     ASSERT_TRUE(run.echooff());
     std::this_thread::sleep_for(std::chrono::milliseconds{100});
     EXPECT_TRUE(run.program->running()) << "the program ended without a key";
-
-    run.type("k");
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    const auto [shown, unread] = run.leftovers();
-    EXPECT_EQ(shown, "") << "the key was echoed";
-    EXPECT_EQ(unread, "");
-    EXPECT_TRUE(run.attributesasbefore());
+    keyendsthewait(run, "k");
 }
 
 INSTANTIATE_TEST_SUITE_P(sumlists, terminallocale,
@@ -120,13 +127,7 @@ TEST_P(terminalkey, endsthewaitwholeandunechoed)
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
     ASSERT_TRUE(run.echooff());
-
-    run.type(GetParam().bytes);
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    const auto [shown, unread] = run.leftovers();
-    EXPECT_EQ(shown, "") << "the key was echoed";
-    EXPECT_EQ(unread, "") << "part of the key was left for the shell";
-    EXPECT_TRUE(run.attributesasbefore());
+    keyendsthewait(run, GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(sumlists, terminalkey,
@@ -244,13 +245,12 @@ TEST(signals, anignoredsignalstaysignored)
     // As under nohup.
     terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] { ::signal(SIGHUP, SIG_IGN); });
     ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
     ASSERT_TRUE(run.echooff());
     run.program->send(SIGHUP);
     std::this_thread::sleep_for(std::chrono::milliseconds{100});
     EXPECT_TRUE(run.program->running());
-    run.type("k");
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    EXPECT_TRUE(run.attributesasbefore());
+    keyendsthewait(run, "k");
 }
 
 TEST(signals, astoppedprogramleavestheterminalasfoundandtakesthewaitupagain)
@@ -266,12 +266,7 @@ TEST(signals, astoppedprogramleavestheterminalasfoundandtakesthewaitupagain)
 
     run.program->send(SIGCONT);
     ASSERT_TRUE(run.echooff()) << "after SIGCONT";
-    run.type("k");
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    const auto [shown, unread] = run.leftovers();
-    EXPECT_EQ(shown, "") << "the key was echoed";
-    EXPECT_EQ(unread, "");
-    EXPECT_TRUE(run.attributesasbefore());
+    keyendsthewait(run, "k");
 }
 
 TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
@@ -285,11 +280,7 @@ TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
     run.program->send(SIGTSTP);
     std::this_thread::sleep_for(std::chrono::milliseconds{100});
     ASSERT_TRUE(run.echooff());
-    run.type("k");
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    const auto [shown, unread] = run.leftovers();
-    EXPECT_EQ(shown, "") << "the key was echoed";
-    EXPECT_TRUE(run.attributesasbefore());
+    keyendsthewait(run, "k");
 }
 
 TEST(terminal, ahangupendsthewait)
