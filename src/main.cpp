@@ -38,9 +38,9 @@ void endline()
     std::cout << '\n' << std::flush;
 }
 
-// Says on standard error why writing standard output failed, if it did.
-// Returns whether all of the output was written.
-bool reportfailure(const platform::console& console)
+// Whether all of standard output was written; if not, says why on standard
+// error.
+bool allwritten(const platform::console& console)
 {
     const std::string reason = console.failure();
     if (reason.empty()) {
@@ -54,7 +54,8 @@ bool reportfailure(const platform::console& console)
 
 int main()
 {
-    const platform::console console;
+    // Not const: std::cout writes through it.
+    platform::console console;
 
     sumlist first;
     for (std::int32_t i = 0; i < 10; ++i) {
@@ -79,7 +80,7 @@ int main()
     writesums(first);
     // No line end follows, but the merged list is on screen during the wait.
     std::cout.flush();
-    const bool written = reportfailure(console);
+    const bool written = allwritten(console);
 
     platform::getkey();
     return written ? 0 : 1;
