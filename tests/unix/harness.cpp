@@ -116,52 +116,48 @@ void commandline::exec() const
 
 child::~child()
 {
-    if (pid > 0) {
+    if (pid > 0 && !ended) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
 }
 
-std::optional<int> child::wait(std::chrono::milliseconds limit)
+std::optional<int> child::change(std::chrono::milliseconds limit, int flags)
 {
+    if (ended) {
+        return ended;
+    }
     const auto deadline = steady::now() + limit;
     for (;;) {
         int status = 0;
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid) {
-            pid = -1;
+        const pid_t changed = ::waitpid(pid, &status, WNOHANG | flags);
+        if (changed == pid) {
+            if (!WIFSTOPPED(status)) {
+                ended = status;
+            }
             return status;
         }
-        if (ended < 0 || steady::now() >= deadline) {
+        if (changed < 0 || steady::now() >= deadline) {
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
     }
 }
 
+std::optional<int> child::wait(std::chrono::milliseconds limit)
+{
+    return change(limit, 0);
+}
+
 bool child::stopped(std::chrono::milliseconds limit)
 {
-    const auto deadline = steady::now() + limit;
-    for (;;) {
-        int status = 0;
-        const pid_t changed = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
-        if (changed == pid && WIFSTOPPED(status)) {
-            return true;
-        }
-        if (changed == pid) {
-            pid = -1; // it ended instead
-            return false;
-        }
-        if (changed < 0 || steady::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds{5});
-    }
+    const std::optional<int> status = change(limit, WUNTRACED);
+    return status && WIFSTOPPED(*status);
 }
 
 void child::send(int signo) const
 {
-    if (pid > 0) {
+    if (pid > 0 && !ended) {
         ::kill(pid, signo);
     }
 }

@@ -38,6 +38,9 @@ std::string readuntil(int fd, const std::function<bool(const std::string&)>& don
 class commandline {
 public:
     explicit commandline(std::vector<std::string> program, const std::string& locale = "");
+    // argv and envp point into words and settings: no copies.
+    commandline(const commandline&) = delete;
+    commandline& operator=(const commandline&) = delete;
     [[noreturn]] void exec() const;
 
 private:
@@ -51,7 +54,7 @@ private:
 class child {
 public:
     explicit child(pid_t pid) : pid(pid) {}
-    child(child&& other) noexcept : pid(std::exchange(other.pid, -1)) {}
+    child(child&& other) noexcept : pid(std::exchange(other.pid, -1)), ended(other.ended) {}
     ~child();
     child(const child&) = delete;
     child& operator=(const child&) = delete;
@@ -68,7 +71,12 @@ public:
     void send(int signo) const;
 
 private:
+    // Waits up to limit for what waitpid reports with flags: the status, or
+    // nothing. Once the child has ended, its status.
+    std::optional<int> change(std::chrono::milliseconds limit, int flags);
+
     pid_t pid;
+    std::optional<int> ended;
 };
 
 bool exitedwith(const std::optional<int>& status, int code);
