@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <array>
@@ -294,26 +294,18 @@ terminalrun::terminalrun(const commandline& command, const std::string& typedahe
     if (!typedahead.empty()) {
         type(typedahead);
     }
-    if (how == kind::ownsession) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ordinarychild();
-            ::close(master);
-            ::login_tty(slave);
-            if (prepare) {
-                prepare();
-            }
-            command.exec();
-        }
-        program.emplace(pid);
-    } else {
-        program.emplace(spawn(command, {slave, slave, slave}, [&prepare] {
+    const auto setting = [how, &prepare] {
+        if (how == kind::ownsession) {
+            ::setsid();
+            ::ioctl(STDIN_FILENO, TIOCSCTTY, 0);
+        } else {
             ::setpgid(0, 0);
-            if (prepare) {
-                prepare();
-            }
-        }));
-    }
+        }
+        if (prepare) {
+            prepare();
+        }
+    };
+    program.emplace(spawn(command, {slave, slave, slave}, setting));
 }
 
 terminalrun::~terminalrun()
