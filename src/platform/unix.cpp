@@ -91,9 +91,9 @@ std::string forterminal(const char* data, std::size_t size)
 void drainkey(int fd)
 {
     constexpr int followup = 30; // milliseconds; the bytes of one key come together
-    pollfd waiting{fd, POLLIN, 0};
+    pollfd more{fd, POLLIN, 0};
     std::array<char, 64> rest{};
-    while (::poll(&waiting, 1, followup) > 0 && (waiting.revents & POLLIN) != 0) {
+    while (::poll(&more, 1, followup) > 0 && (more.revents & POLLIN) != 0) {
         if (::read(fd, rest.data(), rest.size()) <= 0) {
             return;
         }
@@ -129,6 +129,14 @@ void putback()
     ::tcsetattr(STDIN_FILENO, TCSANOW, &found);
 }
 
+// Puts the terminal in the wait's mode again, if the wait is still on.
+void takeup()
+{
+    if (inwait != 0) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
+    }
+}
+
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT: puts the terminal back, then ends the
 // program by the same signal. The handler was reset to the default on entry
 // and the signal is blocked while it runs, so the signal raised here takes
@@ -160,18 +168,14 @@ void onstop(int /*signo*/)
     ::sigaction(SIGTSTP, &mine, nullptr);
     // The system discards the stop of an orphaned process group, and then no
     // SIGCONT comes to take the wait's mode up again.
-    if (inwait != 0) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
-    }
+    takeup();
     errno = saved;
 }
 
 void oncontinue(int /*signo*/)
 {
     const int saved = errno;
-    if (inwait != 0) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
-    }
+    takeup();
     errno = saved;
 }
 
@@ -191,7 +195,7 @@ public:
         install(SIGTSTP, onstop, 0);
         install(SIGCONT, oncontinue, 0);
         inwait = 1;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
+        takeup();
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
     }
 
