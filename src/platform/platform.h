@@ -1,7 +1,8 @@
 #pragma once
 
-// What the program needs of the platform it runs on. Each platform has one
-// file behind this header (unix.cpp, win.cpp), and the build picks it;
+// What the program needs of the platform it runs on. Each platform has a
+// directory behind this header (unix/, win/), with a file for each duty
+// (codepage.cpp, output.cpp, keywait.cpp), and the build picks it;
 // console.cpp is common to all.
 
 #include <cstddef>

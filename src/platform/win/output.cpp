@@ -1,21 +1,12 @@
-// The platform layer on Windows: the system translates between its own code
-// pages, and its console shows OEM text as it is.
+// Standard output on Windows.
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 
-#include <conio.h>
-#include <windows.h>
-
 namespace platform {
-
-void chartooem(const char* source, char* destination)
-{
-    ::CharToOemA(source, destination);
-}
 
 int writeout(const char* data, std::size_t size)
 {
@@ -26,11 +17,6 @@ int writeout(const char* data, std::size_t size)
         return errno != 0 ? errno : EIO;
     }
     return 0;
-}
-
-void getkey()
-{
-    ::_getch();
 }
 
 } // namespace platform

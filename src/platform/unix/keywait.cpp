@@ -1,0 +1,197 @@
+// The key wait on Linux and other POSIX systems: one key read from the
+// terminal in a mode without echo and without line buffering.
+
+#include "keywait.h"
+
+#include "platform/platform.h"
+#include "waitmode.h"
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char escape = '\x1b';
+
+// How long the rest of a key may take once its first bytes are in; a
+// terminal sends the bytes of one key together. Milliseconds.
+constexpr int followup = 30;
+
+// No key is this long: a run of bytes that long is taken as done.
+constexpr std::size_t longestkey = 32;
+
+bool continuation(unsigned char byte)
+{
+    return (byte & 0xC0U) == 0x80U;
+}
+
+// How many continuation bytes a UTF-8 lead byte announces; none for a byte
+// that leads no sequence.
+std::size_t followers(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 1;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 2;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 3;
+    }
+    return 0;
+}
+
+// Whether bytes begin with a whole character: one byte, or a UTF-8 lead
+// byte with as many continuation bytes as it announces. A byte that breaks
+// off the sequence ends it too.
+bool wholecharacter(std::string_view bytes)
+{
+    if (bytes.empty()) {
+        return false;
+    }
+    const std::size_t follow = followers(static_cast<unsigned char>(bytes[0]));
+    for (std::size_t i = 1; i <= follow; ++i) {
+        if (i >= bytes.size()) {
+            return false;
+        }
+        if (!continuation(static_cast<unsigned char>(bytes[i]))) {
+            return true;
+        }
+    }
+    return true;
+}
+
+// Whether the bytes after Escape '[' hold the sequence's final byte: any
+// from 0x40 to 0x7E after parameter bytes (0x30 to 0x3F) and intermediate
+// bytes (0x20 to 0x2F). Any other byte breaks the sequence off.
+bool wholecontrolsequence(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x3F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits up to timeout milliseconds (-1: however long it takes) until fd has
+// input, or has come to its end or to an error, which a read then reports.
+bool ready(int fd, int timeout)
+{
+    pollfd input{fd, POLLIN, 0};
+    int polled = 0;
+    do {
+        polled = ::poll(&input, 1, timeout);
+    } while (polled < 0 && errno == EINTR);
+    return polled > 0;
+}
+
+// Reads what fd has into chunk, waiting for input however long it takes:
+// also when the descriptor was left non-blocking, a flag it shares with the
+// shell, which is left as it is. Returns what read returns.
+ssize_t readsome(int fd, char* chunk, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, size);
+        if (got >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return got;
+        }
+        if (errno != EINTR && !ready(fd, -1)) {
+            return -1;
+        }
+    }
+}
+
+// Appends what fd has to key; false at end of input or on an error.
+bool readmore(int fd, std::string& key)
+{
+    std::array<char, 64> chunk{};
+    const ssize_t got = readsome(fd, chunk.data(), chunk.size());
+    if (got <= 0) {
+        return false;
+    }
+    key.append(chunk.data(), static_cast<std::size_t>(got));
+    return true;
+}
+
+// Reads one key from the terminal: its first bytes however long they take,
+// the rest of it only as long as its bytes keep coming, and then whatever
+// had come with it (a paste, a key held down), without waiting for more.
+void readkey(int fd)
+{
+    std::string key;
+    if (!readmore(fd, key)) {
+        return;
+    }
+    while (!platform::wholekey(key) && key.size() < longestkey) {
+        // A lone Escape, or a sequence cut short: the key is what came.
+        if (!ready(fd, followup) || !readmore(fd, key)) {
+            return;
+        }
+    }
+    std::string after;
+    while (ready(fd, 0) && readmore(fd, after)) {
+        after.clear();
+    }
+}
+
+} // namespace
+
+namespace platform {
+
+bool wholekey(std::string_view bytes)
+{
+    if (bytes.empty() || bytes[0] != escape) {
+        return wholecharacter(bytes);
+    }
+    if (bytes.size() < 2) {
+        return false;
+    }
+    switch (bytes[1]) {
+    case '[':
+        return wholecontrolsequence(bytes.substr(2));
+    case 'O':
+        return bytes.size() >= 3;
+    default:
+        return wholecharacter(bytes.substr(1));
+    }
+}
+
+void getkey()
+{
+    termios found{};
+    if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &found) != 0) {
+        // Without a keyboard, whatever one read gives ends the wait: a byte,
+        // end of input, or an error such as a closed descriptor.
+        std::array<char, 1> byte{};
+        readsome(STDIN_FILENO, byte.data(), byte.size());
+        return;
+    }
+
+    termios waiting = found;
+    // ICANON: deliver each key as it comes, not a line after Enter.
+    // ECHO: the key is not shown.
+    // ISIG: Ctrl+C, Ctrl+Z and Ctrl+\ are keys like any other, not signals.
+    // IEXTEN: Ctrl+V and Ctrl+O are keys too, not taken by the driver.
+    waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    // IXON: Ctrl+S and Ctrl+Q are keys, not flow control.
+    waiting.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    // One byte is enough to end the read, however long it takes to come.
+    waiting.c_cc[VMIN] = 1;
+    waiting.c_cc[VTIME] = 0;
+
+    // The mode is set with TCSANOW rather than TCSAFLUSH, so a key typed just
+    // before the wait counts. Interrupted by a stop, the read starts again.
+    const waitmode mode(found, waiting);
+    readkey(STDIN_FILENO);
+}
+
+} // namespace platform
