@@ -291,6 +291,7 @@ terminalrun::terminalrun(const commandline& command, const std::string& typedahe
         return;
     }
     ::tcgetattr(slave, &before);
+    opened = ::fcntl(slave, F_GETFL);
     if (!typedahead.empty()) {
         type(typedahead);
     }
@@ -361,6 +362,11 @@ std::pair<std::string, std::string> terminalrun::leftovers() const
         unread.pop_back();
     }
     return {shown, unread};
+}
+
+int terminalrun::statusflags() const
+{
+    return ::fcntl(slave, F_GETFL);
 }
 
 bool terminalrun::attributesasbefore() const

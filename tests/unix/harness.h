@@ -151,12 +151,18 @@ public:
     // Whether the terminal's settings are those it had before the program.
     [[nodiscard]] bool attributesasbefore() const;
 
+    // The file status flags of the terminal's open file (fcntl's F_GETFL),
+    // which the program shares: as they are now, and as openpty made them.
+    [[nodiscard]] int statusflags() const;
+    [[nodiscard]] int openedstatusflags() const { return opened; }
+
     std::optional<child> program;
 
 private:
     int master = -1;
     int slave = -1;
     termios before{};
+    int opened = 0;
 };
 
 } // namespace harness

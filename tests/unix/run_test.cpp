@@ -65,17 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- On a pseudo-terminal ----
 
-// Types key and checks that it ends the wait as a key does: the program exits
+// Checks that what was typed ended the wait as a key does: the program exits
 // with 0, the key is not echoed nor any of it left unread for the shell, and
 // the terminal's settings are as the program found them.
-void keyendsthewait(terminalrun& run, const std::string& key)
+void endedbythekey(terminalrun& run)
 {
-    run.type(key);
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
     const auto [shown, unread] = run.leftovers();
     EXPECT_EQ(shown, "") << "the key was echoed";
     EXPECT_EQ(unread, "") << "part of the key was left for the shell";
     EXPECT_TRUE(run.attributesasbefore());
+}
+
+void keyendsthewait(terminalrun& run, const std::string& key)
+{
+    run.type(key);
+    endedbythekey(run);
 }
 
 struct localecase {
@@ -151,6 +156,115 @@ TEST(terminal, akeytypedbeforethewaitendsit)
     EXPECT_TRUE(run.attributesasbefore());
 }
 
+struct splitkeycase {
+    const char* name;
+    std::string first;
+    std::string rest;
+};
+
+void PrintTo(const splitkeycase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class splitkey : public ::testing::TestWithParam<splitkeycase> {};
+
+// The bytes of a key may come apart, as over a slow link; the rest still
+// belongs to the key when it comes within a moment.
+TEST_P(splitkey, istakenwhole)
+{
+    constexpr auto apart = std::chrono::milliseconds{15};
+    // Well within the moment the program gives the rest. On a busy machine
+    // the pieces may go out further apart than asked; such a run proves
+    // nothing, and another is made.
+    constexpr auto intime = std::chrono::milliseconds{25};
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        terminalrun run(sumlists({}, "C.UTF-8"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+        ASSERT_TRUE(run.echooff());
+        const auto start = std::chrono::steady_clock::now();
+        run.type(GetParam().first);
+        std::this_thread::sleep_for(apart);
+        run.type(GetParam().rest);
+        if (std::chrono::steady_clock::now() - start <= intime) {
+            endedbythekey(run);
+            return;
+        }
+    }
+    FAIL() << "the pieces never went out within " << intime.count() << " ms of each other";
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, splitkey,
+                         ::testing::Values(splitkeycase{"arrowup", "\x1b", "[A"},
+                                           splitkeycase{"functionfive", "\x1b[1", "5~"},
+                                           splitkeycase{"cyrillicletter", "\xd0", "\xb9"}),
+                         [](const ::testing::TestParamInfo<splitkeycase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Descriptors left non-blocking ----
+
+// Sets O_NONBLOCK on standard input's open file, as a program that crashed
+// can leave a terminal that it shares with the shell.
+void nonblockinginput()
+{
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+}
+
+TEST(nonblocking, aterminalstillwaitsforthekeyandstaysnonblocking)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, nonblockinginput);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+    ASSERT_TRUE(run.echooff());
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    EXPECT_TRUE(run.program->running()) << "the program ended without a key";
+    keyendsthewait(run, "\x1b[A");
+    EXPECT_EQ(run.statusflags(), run.openedstatusflags() | O_NONBLOCK);
+}
+
+TEST(nonblocking, apipeonstandardinputstillwaitsforabyte)
+{
+    std::array<int, 2> in{};
+    ASSERT_EQ(::pipe(in.data()), 0);
+    ::fcntl(in[0], F_SETFL, O_NONBLOCK);
+    const int null = ::open("/dev/null", O_WRONLY);
+    child program = spawn(sumlists(), {in[0], null, null});
+    ::close(in[0]);
+    ::close(null);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    // Checked before the write, which would end the test by SIGPIPE.
+    ASSERT_TRUE(program.running()) << "the program ended without a byte";
+    EXPECT_EQ(::write(in[1], "k", 1), 1);
+    EXPECT_TRUE(exitedwith(program.wait(bound), 0));
+    ::close(in[1]);
+}
+
+TEST(nonblocking, afullpipeonstandardoutputgetsalloftheoutputonceread)
+{
+    std::array<int, 2> out{};
+    ASSERT_EQ(::pipe(out.data()), 0);
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+    // Fills the pipe, so that the program's first write finds no room.
+    std::string filled;
+    const std::string filler(4096, 'x');
+    for (ssize_t put = 0; (put = ::write(out[1], filler.data(), filler.size())) > 0;) {
+        filled.append(filler, 0, static_cast<std::size_t>(put));
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    child program = spawn(sumlists(), {null, out[1], null});
+    ::close(out[1]);
+    ::close(null);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    EXPECT_TRUE(program.running()) << "the program gave up on a full pipe";
+    const std::string read = readuntil(out[0], [](const std::string&) { return false; });
+    EXPECT_TRUE(exitedwith(program.wait(bound), 0));
+    EXPECT_EQ(read.size(), filled.size() + oemlines.size());
+    EXPECT_TRUE(read == filled + oemlines) << "the program's output, after the filler, is not its 167 bytes";
+    ::close(out[0]);
+}
+
 } // namespace
 
 // ---- A failed write ----
@@ -207,7 +321,8 @@ TEST(writefailure, stillwaitsforthekey)
 
     EXPECT_EQ(readuntil(err[0], [](const std::string& text) { return endswith(text, "\n"); }), failureline(ENOSPC));
     std::this_thread::sleep_for(std::chrono::milliseconds{100});
-    EXPECT_TRUE(program.running()) << "the program ended without a key";
+    // Checked before the write, which would end the test by SIGPIPE.
+    ASSERT_TRUE(program.running()) << "the program ended without a key";
     EXPECT_EQ(::write(in[1], "k", 1), 1);
     EXPECT_TRUE(exitedwith(program.wait(bound), 1));
     ::close(in[1]);

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "waitmode.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -73,13 +74,10 @@ bool wholecharacter(std::string_view bytes)
 // bytes (0x20 to 0x2F). Any other byte breaks the sequence off.
 bool wholecontrolsequence(std::string_view bytes)
 {
-    for (const char c : bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x3F) {
-            return true;
-        }
-    }
-    return false;
+        return byte < 0x20 || byte > 0x3F;
+    });
 }
 
 // Waits up to timeout milliseconds (-1: however long it takes) until fd has
