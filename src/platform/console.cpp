@@ -1,6 +1,5 @@
 #include "platform.h"
 
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -16,7 +15,7 @@ console::~console()
 
 std::string console::failure() const
 {
-    return error == 0 ? std::string() : std::string(std::strerror(error));
+    return reason;
 }
 
 console::int_type console::overflow(int_type c)
@@ -35,11 +34,11 @@ std::streamsize console::xsputn(const char* data, std::streamsize size)
 
 int console::sync()
 {
-    if (error == 0 && !pending.empty()) {
-        error = writeout(pending.data(), pending.size());
+    if (reason.empty() && !pending.empty()) {
+        reason = writeout(pending.data(), pending.size());
     }
     pending.clear();
-    return error == 0 ? 0 : -1;
+    return reason.empty() ? 0 : -1;
 }
 
 } // namespace platform

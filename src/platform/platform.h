@@ -17,8 +17,9 @@ namespace platform {
 void chartooem(const char* source, char* destination);
 
 // Writes bytes to standard output, as the platform's console shows text in
-// the OEM code page. Returns 0, or the errno value of the write that failed.
-int writeout(const char* data, std::size_t size);
+// the OEM code page. Returns an empty text, or the system's reason the write
+// failed.
+std::string writeout(const char* data, std::size_t size);
 
 // Waits for one key press, without echo and without waiting for Enter.
 void getkey();
@@ -45,7 +46,7 @@ protected:
 private:
     std::string pending;
     std::streambuf* saved;
-    int error = 0;
+    std::string reason;
 };
 
 } // namespace platform

@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <vterm.h>
+
 #include <algorithm>
 #include <array>
 #include <csignal>
@@ -53,6 +55,9 @@ const std::string oemlines = "\x8F\xA5\xE0\xA2\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA:
                              "\x82\xE2\xAE\xE0\xAE\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: 0 15 30 45 60 75 90 105 120 135 \n"
                              "\x8E\xA1\xEA\xA5\xA4\xA8\xAD\xA5\xAD\xAD\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: "
                              "0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135 ";
+
+const rows threelines = {"Первый список: 0 2 4 6 8 10 12 14 16 18", "Второй список: 0 15 30 45 60 75 90 105 120 135",
+                         "Объединенный список: 0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135"};
 
 bool endswith(const std::string& text, const std::string& ending)
 {
@@ -282,14 +287,67 @@ runresult runpiped(const commandline& command, keyboardless input, destination o
     return result;
 }
 
+// The size of every terminal made here.
+constexpr int screenrows = 24;
+constexpr int screencolumns = 80;
+
+class emulator {
+public:
+    // Answers to the program's queries (where the cursor is, what kind of
+    // terminal this is) go back on the terminal's input, as a terminal's do.
+    explicit emulator(int answers) : terminal(::vterm_new(screenrows, screencolumns)), answers(answers)
+    {
+        ::vterm_set_utf8(terminal, 1);
+        ::vterm_output_set_callback(terminal, answer, this);
+        cells = ::vterm_obtain_screen(terminal);
+        ::vterm_screen_reset(cells, 1);
+    }
+    ~emulator() { ::vterm_free(terminal); }
+    emulator(const emulator&) = delete;
+    emulator& operator=(const emulator&) = delete;
+
+    void draw(const char* bytes, std::size_t size) { ::vterm_input_write(terminal, bytes, size); }
+
+    [[nodiscard]] rows screen() const
+    {
+        rows shown;
+        // Room for every character a cell can hold, each in up to 4 bytes.
+        std::string text(static_cast<std::size_t>(screencolumns) * VTERM_MAX_CHARS_PER_CELL * 4, '\0');
+        for (int row = 0; row < screenrows; ++row) {
+            const VTermRect line{row, row + 1, 0, screencolumns};
+            std::string drawn(text.data(), ::vterm_screen_get_text(cells, text.data(), text.size(), line));
+            drawn.erase(drawn.find_last_not_of(' ') + 1);
+            shown.push_back(drawn);
+        }
+        while (!shown.empty() && shown.back().empty()) {
+            shown.pop_back();
+        }
+        return shown;
+    }
+
+private:
+    static void answer(const char* bytes, std::size_t size, void* self)
+    {
+        EXPECT_EQ(::write(static_cast<emulator*>(self)->answers, bytes, size), static_cast<ssize_t>(size));
+    }
+
+    VTerm* terminal;
+    VTermScreen* cells = nullptr;
+    int answers;
+};
+
 terminalrun::terminalrun(const commandline& command, const std::string& typedahead, kind how,
                          const std::function<void()>& prepare)
 {
     fillstandardfds();
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    winsize size{};
+    size.ws_row = screenrows;
+    size.ws_col = screencolumns;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
         return;
     }
+    display = std::make_unique<emulator>(master);
     ::tcgetattr(slave, &before);
     opened = ::fcntl(slave, F_GETFL);
     if (!typedahead.empty()) {
@@ -318,14 +376,35 @@ terminalrun::~terminalrun()
     ::close(slave);
 }
 
-std::string terminalrun::screen(std::size_t size) const
+void terminalrun::readuntil(const std::function<bool()>& done)
 {
-    return screenuntil([size](const std::string& text) { return text.size() >= size; });
+    const auto deadline = steady::now() + bound;
+    std::array<char, 512> chunk{};
+    while (master >= 0 && !done() && readable(master, deadline)) {
+        const ssize_t got = ::read(master, chunk.data(), chunk.size());
+        if (got <= 0) {
+            break;
+        }
+        received.append(chunk.data(), static_cast<std::size_t>(got));
+        display->draw(chunk.data(), static_cast<std::size_t>(got));
+    }
 }
 
-std::string terminalrun::screenuntil(const std::function<bool(const std::string&)>& done) const
+rows terminalrun::shown(const rows& expected)
 {
-    return readuntil(master, done);
+    readuntil([this, &expected] { return display->screen() == expected; });
+    return screen();
+}
+
+rows terminalrun::screen() const
+{
+    return display ? display->screen() : rows();
+}
+
+std::string terminalrun::bytes(std::size_t size)
+{
+    readuntil([this, size] { return received.size() >= size; });
+    return received;
 }
 
 bool terminalrun::echooff() const
@@ -352,16 +431,16 @@ void terminalrun::type(const std::string& keys) const
     EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
-std::pair<std::string, std::string> terminalrun::leftovers() const
+std::string terminalrun::unread()
 {
     type("\n");
-    std::string shown = screenuntil([](const std::string& text) { return endswith(text, "\r\n"); });
-    shown.resize(shown.size() >= 2 ? shown.size() - 2 : 0);
-    std::string unread = readuntil(slave, [](const std::string& text) { return endswith(text, "\n"); });
-    if (!unread.empty()) {
-        unread.pop_back();
+    const std::size_t marked = received.size();
+    readuntil([this, marked] { return received.size() > marked && endswith(received, "\r\n"); });
+    std::string left = harness::readuntil(slave, [](const std::string& text) { return endswith(text, "\n"); });
+    if (!left.empty()) {
+        left.pop_back();
     }
-    return {shown, unread};
+    return left;
 }
 
 int terminalrun::statusflags() const

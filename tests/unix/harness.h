@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,13 @@ constexpr std::chrono::seconds bound{20};
 
 // The program's bytes when its output is not a terminal, in code page 866.
 extern const std::string oemlines;
+
+// What a terminal shows: its rows, top to bottom, each as text in UTF-8
+// without the blanks at its end, up to the last row that shows anything.
+using rows = std::vector<std::string>;
+
+// What a terminal shows of the program's output, in Cyrillic letters.
+extern const rows threelines;
 
 // What a terminal shows when lines are written to it: its driver turns each
 // line end into CR LF. The same form as Windows writes to a redirected stream.
@@ -110,8 +118,13 @@ struct runresult {
 // Runs the program without a terminal until it ends.
 runresult runpiped(const commandline& command, keyboardless input, destination output = destination::pipe);
 
+// A terminal emulator (libvterm) the size of the pseudo-terminals made here,
+// which draws what a program writes to its terminal as a person would see it.
+class emulator;
+
 // The program on a terminal of its own. The test holds both ends: the master
-// to type and to read the screen, the slave to look at the terminal's settings.
+// to type and to read what the terminal shows, the slave to look at the
+// terminal's settings.
 class terminalrun {
 public:
     // With its own session, the terminal is the program's controlling one, as
@@ -129,10 +142,14 @@ public:
 
     [[nodiscard]] bool started() const { return program.has_value(); }
 
-    // What the screen shows once it has size bytes, or once done says it is
-    // complete; or what it shows when the bound passes.
-    [[nodiscard]] std::string screen(std::size_t size) const;
-    [[nodiscard]] std::string screenuntil(const std::function<bool(const std::string&)>& done) const;
+    // What the screen shows once it shows expected, or when the bound passes.
+    rows shown(const rows& expected);
+    // What the screen shows now, of what has been read from the terminal.
+    [[nodiscard]] rows screen() const;
+
+    // The bytes the terminal was given, once there are size of them, or
+    // those that came before the bound passed.
+    std::string bytes(std::size_t size);
 
     // Whether the program puts the terminal in a mode without echo before
     // the bound passes.
@@ -143,10 +160,10 @@ public:
     // Closes the test's end of the terminal, as when a terminal window closes.
     void hangup();
 
-    // Once the program has ended: what reached the screen after the last
-    // read and what of the typed input nobody read. A line end typed as a
+    // Once the program has ended: what of the typed input nobody read, and
+    // on the screen whatever the program left there. A line end typed as a
     // marker separates both from what comes after.
-    [[nodiscard]] std::pair<std::string, std::string> leftovers() const;
+    std::string unread();
 
     // Whether the terminal's settings are those it had before the program.
     [[nodiscard]] bool attributesasbefore() const;
@@ -159,10 +176,16 @@ public:
     std::optional<child> program;
 
 private:
+    // Reads from the terminal, and draws it, until done says so or the bound
+    // passes.
+    void readuntil(const std::function<bool()>& done);
+
     int master = -1;
     int slave = -1;
     termios before{};
     int opened = 0;
+    std::string received;
+    std::unique_ptr<emulator> display;
 };
 
 } // namespace harness

@@ -21,10 +21,6 @@ namespace {
 
 using namespace harness;
 
-const std::string utf8lines = crlf("Первый список: 0 2 4 6 8 10 12 14 16 18 \n"
-                                   "Второй список: 0 15 30 45 60 75 90 105 120 135 \n"
-                                   "Объединенный список: 0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135 ");
-
 commandline sumlists(const std::vector<std::string>& arguments = {}, const std::string& locale = "")
 {
     std::vector<std::string> words{SUMLISTS};
@@ -66,14 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- On a pseudo-terminal ----
 
 // Checks that what was typed ended the wait as a key does: the program exits
-// with 0, the key is not echoed nor any of it left unread for the shell, and
-// the terminal's settings are as the program found them.
+// with 0, the key is neither shown on the screen nor any of it left unread
+// for the shell, and the terminal's settings are as the program found them.
 void endedbythekey(terminalrun& run)
 {
+    const rows before = run.screen();
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    const auto [shown, unread] = run.leftovers();
-    EXPECT_EQ(shown, "") << "the key was echoed";
-    EXPECT_EQ(unread, "") << "part of the key was left for the shell";
+    EXPECT_EQ(run.unread(), "") << "part of the key was left for the shell";
+    EXPECT_EQ(run.screen(), before) << "the key was echoed";
     EXPECT_TRUE(run.attributesasbefore());
 }
 
@@ -83,36 +79,34 @@ void keyendsthewait(terminalrun& run, const std::string& key)
     endedbythekey(run);
 }
 
-struct localecase {
-    const char* name;
-    const char* locale;
-    std::string screen;
-};
-
-void PrintTo(const localecase& c, std::ostream* out)
+// Checks that the program waits: the terminal's echo is off, and the
+// program is still there a while later.
+void waits(terminalrun& run)
 {
-    *out << c.name;
-}
-
-class terminallocale : public ::testing::TestWithParam<localecase> {};
-
-TEST_P(terminallocale, showsthelinesthenwaitsforonekey)
-{
-    const localecase& c = GetParam();
-    terminalrun run(sumlists({}, c.locale));
-    ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.screen(c.screen.size()), c.screen);
     ASSERT_TRUE(run.echooff());
     std::this_thread::sleep_for(std::chrono::milliseconds{100});
     EXPECT_TRUE(run.program->running()) << "the program ended without a key";
+}
+
+TEST(terminal, showsthelinesinutf8thenwaitsforonekey)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    waits(run);
     keyendsthewait(run, "k");
 }
 
-INSTANTIATE_TEST_SUITE_P(sumlists, terminallocale,
-                         ::testing::Values(localecase{"utf8", "C.UTF-8", utf8lines},
-                                           // The C locale's character set has no Cyrillic.
-                                           localecase{"clocale", "C", crlf(oemlines)}),
-                         [](const ::testing::TestParamInfo<localecase>& info) { return std::string(info.param.name); });
+TEST(terminal, intheclocalegetsthebytesastheyare)
+{
+    // The C locale's character set has no Cyrillic: the terminal gets the
+    // code page 866 bytes, and its driver ends each line with CR LF.
+    terminalrun run(sumlists({}, "C"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.bytes(crlf(oemlines).size()), crlf(oemlines));
+    waits(run);
+    keyendsthewait(run, "k");
+}
 
 struct keycase {
     const char* name;
@@ -130,7 +124,7 @@ TEST_P(terminalkey, endsthewaitwholeandunechoed)
 {
     terminalrun run(sumlists({}, "C.UTF-8"));
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+    EXPECT_EQ(run.shown(threelines), threelines);
     ASSERT_TRUE(run.echooff());
     keyendsthewait(run, GetParam().bytes);
 }
@@ -149,10 +143,11 @@ TEST(terminal, akeytypedbeforethewaitendsit)
     terminalrun run(sumlists({}, "C.UTF-8"), "k");
     ASSERT_TRUE(run.started());
     // The terminal echoed the key, as it does before any program reads it.
-    EXPECT_EQ(run.screen(1 + utf8lines.size()), "k" + utf8lines);
+    rows echoed = threelines;
+    echoed.front().insert(0, "k");
+    EXPECT_EQ(run.shown(echoed), echoed);
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    const auto [shown, unread] = run.leftovers();
-    EXPECT_EQ(unread, "");
+    EXPECT_EQ(run.unread(), "");
     EXPECT_TRUE(run.attributesasbefore());
 }
 
@@ -181,7 +176,7 @@ TEST_P(splitkey, istakenwhole)
     for (int attempt = 0; attempt < 5; ++attempt) {
         terminalrun run(sumlists({}, "C.UTF-8"));
         ASSERT_TRUE(run.started());
-        EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+        EXPECT_EQ(run.shown(threelines), threelines);
         ASSERT_TRUE(run.echooff());
         const auto start = std::chrono::steady_clock::now();
         run.type(GetParam().first);
@@ -216,10 +211,8 @@ TEST(nonblocking, aterminalstillwaitsforthekeyandstaysnonblocking)
 {
     terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, nonblockinginput);
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
-    ASSERT_TRUE(run.echooff());
-    std::this_thread::sleep_for(std::chrono::milliseconds{100});
-    EXPECT_TRUE(run.program->running()) << "the program ended without a key";
+    EXPECT_EQ(run.shown(threelines), threelines);
+    waits(run);
     keyendsthewait(run, "\x1b[A");
     EXPECT_EQ(run.statusflags(), run.openedstatusflags() | O_NONBLOCK);
 }
@@ -360,7 +353,7 @@ TEST(signals, anignoredsignalstaysignored)
     // As under nohup.
     terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] { ::signal(SIGHUP, SIG_IGN); });
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+    EXPECT_EQ(run.shown(threelines), threelines);
     ASSERT_TRUE(run.echooff());
     run.program->send(SIGHUP);
     std::this_thread::sleep_for(std::chrono::milliseconds{100});
@@ -372,7 +365,7 @@ TEST(signals, astoppedprogramleavestheterminalasfoundandtakesthewaitupagain)
 {
     terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol);
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+    EXPECT_EQ(run.shown(threelines), threelines);
     ASSERT_TRUE(run.echooff());
 
     run.program->send(SIGTSTP);
@@ -390,7 +383,7 @@ TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
     // stop signal sent to it, and no SIGCONT follows.
     terminalrun run(sumlists({}, "C.UTF-8"));
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.screen(utf8lines.size()), utf8lines);
+    EXPECT_EQ(run.shown(threelines), threelines);
     ASSERT_TRUE(run.echooff());
     run.program->send(SIGTSTP);
     std::this_thread::sleep_for(std::chrono::milliseconds{100});

@@ -1,11 +1,14 @@
 // The 32-bit Windows program end to end under Wine, on a system set up for
-// Russian: on a pipe without console input, and on a pseudo-terminal.
+// Russian: on a pipe without console input, and in a console on a
+// pseudo-terminal, whatever the console's code page.
 
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,22 +24,14 @@ commandline sumlistsexe(const std::vector<std::string>& arguments = {})
     return commandline(words);
 }
 
-// The digits that text shows on a terminal, leaving out those of its control
-// sequences (ESC [, parameters, one final byte from @ to ~).
-std::string showndigits(const std::string& text)
+// The program started in a console that the helper sets up first (see
+// inconsole.cpp). The helper is beside the program, so both run in one Wine
+// prefix, where / is the drive Z:.
+commandline inconsole(const std::string& setup)
 {
-    std::string result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-            i += 2;
-            while (i < text.size() && (text[i] < '@' || text[i] > '~')) {
-                ++i;
-            }
-        } else if (text[i] >= '0' && text[i] <= '9') {
-            result += text[i];
-        }
-    }
-    return result;
+    std::string program = std::string("Z:") + SUMLISTSEXE;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    return commandline({WINERUN, INCONSOLE, setup, program});
 }
 
 TEST(wine, writesthesamebytesasonlinuxwithcrlflineends)
@@ -47,28 +42,6 @@ TEST(wine, writesthesamebytesasonlinuxwithcrlflineends)
         EXPECT_EQ(run.output, crlf(oemlines));
     }
 }
-
-TEST(wine, waitsonaterminaluntilakeyistyped)
-{
-    terminalrun run(sumlistsexe());
-    ASSERT_TRUE(run.started());
-    // Wine's console draws the text a character at a time between escape
-    // sequences, and moves the cursor for a space; the merged list is on the
-    // screen once the digits shown end with its digits.
-    const std::string merged = "0024681012141516183045607590105120135";
-    const auto complete = [&merged](const std::string& text) { return endswith(showndigits(text), merged); };
-    const std::string screen = run.screenuntil(complete);
-    ASSERT_TRUE(complete(screen)) << screen;
-    std::this_thread::sleep_for(std::chrono::milliseconds{300});
-    EXPECT_TRUE(run.program->running()) << "the program ended without a key";
-
-    run.type("k");
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-}
-
-} // namespace
-
-namespace {
 
 TEST(wine, afailedwriteissaidandendswithone)
 {
@@ -84,6 +57,56 @@ TEST(wine, afailedwriteissaidandendswithone)
         EXPECT_TRUE(exitedwith(run.status, 1)) << c.reason;
         EXPECT_EQ(run.errors, std::string("sumlists: cannot write standard output: ") + c.reason + "\r\n");
     }
+}
+
+// ---- In a console ----
+
+struct consolecase {
+    const char* name;
+    commandline (*start)();
+};
+
+void PrintTo(const consolecase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class console : public ::testing::TestWithParam<consolecase> {};
+
+TEST_P(console, showsthecaptionsinlettersthenwaitsforonekey)
+{
+    terminalrun run(GetParam().start());
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    EXPECT_TRUE(run.program->running()) << "the program ended without a key";
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, console,
+                         ::testing::Values(
+                             // The console as the program finds it, in the system's OEM code page.
+                             consolecase{"codepage866", [] { return sumlistsexe(); }},
+                             // Set by the user beforehand, as chcp does.
+                             consolecase{"codepage437", [] { return inconsole("437"); }},
+                             consolecase{"codepage65001", [] { return inconsole("65001"); }}),
+                         [](const ::testing::TestParamInfo<consolecase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(console, afailedwriteissaidstillwaitsandendswithone)
+{
+    // Standard output is the console's input: a console, which takes no text.
+    terminalrun run(inconsole("conin"));
+    ASSERT_TRUE(run.started());
+    // Wine's own words for the error, ERROR_INVALID_HANDLE.
+    const rows said = {"sumlists: cannot write standard output: Invalid handle"};
+    EXPECT_EQ(run.shown(said), said);
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    EXPECT_TRUE(run.program->running()) << "the program ended without a key";
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 1));
 }
 
 } // namespace

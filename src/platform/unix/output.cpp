@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <iconv.h>
@@ -87,14 +88,17 @@ std::string forterminal(const char* data, std::size_t size)
 
 namespace platform {
 
-int writeout(const char* data, std::size_t size)
+std::string writeout(const char* data, std::size_t size)
 {
+    bool written = false;
     if (::isatty(STDOUT_FILENO) != 0) {
         const std::string shown = forterminal(data, size);
-        return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? 0 : errno;
+        written = writeall(STDOUT_FILENO, shown.data(), shown.size());
+    } else {
+        // A file or a pipe gets the OEM bytes themselves.
+        written = writeall(STDOUT_FILENO, data, size);
     }
-    // A file or a pipe gets the OEM bytes themselves.
-    return writeall(STDOUT_FILENO, data, size) ? 0 : errno;
+    return written ? std::string() : std::strerror(errno);
 }
 
 } // namespace platform

@@ -1,0 +1,71 @@
+// Starts a program in this process's console and ends with its exit status:
+// a console set up as a user may have it, for the Windows program's tests.
+//
+//   inconsole CODEPAGE PROGRAM  sets the console's output code page first,
+//                               as chcp does
+//   inconsole conin PROGRAM     gives the program the console's input as its
+//                               standard output: a console, which cannot be
+//                               written to
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <windows.h>
+
+namespace {
+
+// A console handle of this process's that the program inherits.
+HANDLE inherited(HANDLE handle)
+{
+    HANDLE copy = nullptr;
+    if (::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)
+        == 0) {
+        return handle;
+    }
+    return copy;
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "inconsole: %s failed: error %lu\n", what, ::GetLastError());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin PROGRAM\n");
+        return 2;
+    }
+    const std::string how = argv[1];
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (how == "conin") {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        const HANDLE input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &inherit, OPEN_EXISTING, 0, nullptr);
+        if (input == INVALID_HANDLE_VALUE) {
+            return fail("opening CONIN$");
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = inherited(::GetStdHandle(STD_INPUT_HANDLE));
+        startup.hStdOutput = input;
+        startup.hStdError = inherited(::GetStdHandle(STD_ERROR_HANDLE));
+    } else if (::SetConsoleOutputCP(static_cast<UINT>(std::strtoul(how.c_str(), nullptr, 10))) == 0) {
+        return fail("SetConsoleOutputCP");
+    }
+
+    std::string commandline = std::string("\"") + argv[2] + "\"";
+    PROCESS_INFORMATION started{};
+    if (::CreateProcessA(argv[2], commandline.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)
+        == 0) {
+        return fail("CreateProcess");
+    }
+    ::WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD status = 2;
+    ::GetExitCodeProcess(started.hProcess, &status);
+    return static_cast<int>(status);
+}
