@@ -31,6 +31,21 @@ bool readable(int fd, steady::time_point deadline)
     return ::poll(&waiting, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) > 0;
 }
 
+// Reads from fd for as long as wanted says, handing each chunk to take, until
+// fd ends or the bound passes.
+void readwhile(int fd, const std::function<bool()>& wanted, const std::function<void(const char*, std::size_t)>& take)
+{
+    const auto deadline = steady::now() + bound;
+    std::array<char, 512> chunk{};
+    while (wanted() && readable(fd, deadline)) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got <= 0) {
+            return;
+        }
+        take(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
 bool sameattributes(const termios& left, const termios& right)
 {
     return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag && left.c_cflag == right.c_cflag
@@ -66,16 +81,9 @@ bool endswith(const std::string& text, const std::string& ending)
 
 std::string readuntil(int fd, const std::function<bool(const std::string&)>& done)
 {
-    const auto deadline = steady::now() + bound;
     std::string text;
-    std::array<char, 512> chunk{};
-    while (!done(text) && readable(fd, deadline)) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got <= 0) {
-            break;
-        }
-        text.append(chunk.data(), static_cast<std::size_t>(got));
-    }
+    readwhile(
+        fd, [&] { return !done(text); }, [&](const char* data, std::size_t size) { text.append(data, size); });
     return text;
 }
 
@@ -378,16 +386,15 @@ terminalrun::~terminalrun()
 
 void terminalrun::readuntil(const std::function<bool()>& done)
 {
-    const auto deadline = steady::now() + bound;
-    std::array<char, 512> chunk{};
-    while (master >= 0 && !done() && readable(master, deadline)) {
-        const ssize_t got = ::read(master, chunk.data(), chunk.size());
-        if (got <= 0) {
-            break;
-        }
-        received.append(chunk.data(), static_cast<std::size_t>(got));
-        display->draw(chunk.data(), static_cast<std::size_t>(got));
+    if (master < 0) {
+        return;
     }
+    readwhile(
+        master, [&] { return !done(); },
+        [this](const char* data, std::size_t size) {
+            received.append(data, size);
+            display->draw(data, size);
+        });
 }
 
 rows terminalrun::shown(const rows& expected)

@@ -146,9 +146,7 @@ TEST(terminal, akeytypedbeforethewaitendsit)
     rows echoed = threelines;
     echoed.front().insert(0, "k");
     EXPECT_EQ(run.shown(echoed), echoed);
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    EXPECT_EQ(run.unread(), "");
-    EXPECT_TRUE(run.attributesasbefore());
+    endedbythekey(run);
 }
 
 struct splitkeycase {
