@@ -4,6 +4,7 @@
 #include "keywait.h"
 
 #include "platform/platform.h"
+#include "ready.h"
 #include "waitmode.h"
 
 #include <algorithm>
@@ -80,18 +81,6 @@ bool wholecontrolsequence(std::string_view bytes)
     });
 }
 
-// Waits up to timeout milliseconds (-1: however long it takes) until fd has
-// input, or has come to its end or to an error, which a read then reports.
-bool ready(int fd, int timeout)
-{
-    pollfd input{fd, POLLIN, 0};
-    int polled = 0;
-    do {
-        polled = ::poll(&input, 1, timeout);
-    } while (polled < 0 && errno == EINTR);
-    return polled > 0;
-}
-
 // Reads what fd has into chunk, waiting for input however long it takes:
 // also when the descriptor was left non-blocking, a flag it shares with the
 // shell, which is left as it is. Returns what read returns.
@@ -102,7 +91,7 @@ ssize_t readsome(int fd, char* chunk, std::size_t size)
         if (got >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             return got;
         }
-        if (errno != EINTR && !ready(fd, -1)) {
+        if (errno != EINTR && !platform::ready(fd, POLLIN, -1)) {
             return -1;
         }
     }
@@ -131,12 +120,12 @@ void readkey(int fd)
     }
     while (!platform::wholekey(key) && key.size() < longestkey) {
         // A lone Escape, or a sequence cut short: the key is what came.
-        if (!ready(fd, followup) || !readmore(fd, key)) {
+        if (!platform::ready(fd, POLLIN, followup) || !readmore(fd, key)) {
             return;
         }
     }
     std::string after;
-    while (ready(fd, 0) && readmore(fd, after)) {
+    while (platform::ready(fd, POLLIN, 0) && readmore(fd, after)) {
         after.clear();
     }
 }

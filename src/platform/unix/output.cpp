@@ -2,6 +2,7 @@
 // text in its own character set, a file or a pipe gets the OEM bytes.
 
 #include "platform/platform.h"
+#include "ready.h"
 
 #include <cerrno>
 #include <clocale>
@@ -19,20 +20,9 @@ namespace {
 // What iconv_open gives when it has no converter.
 const iconv_t noconverter = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own value
 
-// Waits until fd can take more bytes. A descriptor left non-blocking (the
-// flag is shared with whoever else has it open) refuses a write it cannot
-// take at once; the bytes are still to be written, not lost.
-bool writable(int fd)
-{
-    pollfd ready{fd, POLLOUT, 0};
-    int polled = 0;
-    do {
-        polled = ::poll(&ready, 1, -1);
-    } while (polled < 0 && errno == EINTR);
-    return polled > 0;
-}
-
 // Writes all of data to fd, going on after interrupted and partial writes.
+// A descriptor left non-blocking (the flag is shared with whoever else has it
+// open) refuses a write it cannot take at once; then the bytes wait for room.
 // Returns false, with errno set, when a write fails.
 bool writeall(int fd, const char* data, std::size_t size)
 {
@@ -42,7 +32,7 @@ bool writeall(int fd, const char* data, std::size_t size)
             if (errno == EINTR) {
                 continue;
             }
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && writable(fd)) {
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && platform::ready(fd, POLLOUT, -1)) {
                 continue;
             }
             return false;
