@@ -12,8 +12,6 @@ set(CPACK_PACKAGE_NAME sumlists)
 set(CPACK_PACKAGE_VENDOR "The sumlists authors")
 set(CPACK_PACKAGE_CONTACT "The sumlists authors <sumlists@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two lists of sums and their merge in ascending order")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 # The shipped programs carry no symbols.
 set(CPACK_STRIP_FILES TRUE)
 
