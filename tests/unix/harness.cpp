@@ -418,13 +418,69 @@ bool terminalrun::echooff() const
 {
     const auto deadline = steady::now() + bound;
     termios now{};
-    while (::tcgetattr(slave, &now) == 0 && (now.c_lflag & ECHO) != 0) {
+    for (;;) {
+        if (::tcgetattr(slave, &now) != 0) {
+            return false;
+        }
+        if ((now.c_lflag & ECHO) == 0) {
+            return true;
+        }
         if (steady::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
     }
-    return (now.c_lflag & ECHO) == 0;
+}
+
+bool terminalrun::paste(const std::string& text, std::size_t piece, std::chrono::milliseconds gap)
+{
+    const int flags = ::fcntl(master, F_GETFL);
+    ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    const auto deadline = steady::now() + bound;
+    std::array<char, 512> chunk{};
+    bool written = true;
+    for (std::size_t at = 0; at < text.size() && written;) {
+        const std::size_t end = std::min(text.size(), at + piece);
+        while (at < end && written) {
+            pollfd either{master, POLLIN | POLLOUT, 0};
+            ::poll(&either, 1, 10);
+            // What the terminal shows meanwhile is drawn, so that its echo,
+            // if any, never stops it from taking input.
+            if ((either.revents & POLLIN) != 0) {
+                const ssize_t got = ::read(master, chunk.data(), chunk.size());
+                if (got > 0) {
+                    received.append(chunk.data(), static_cast<std::size_t>(got));
+                    display->draw(chunk.data(), static_cast<std::size_t>(got));
+                }
+            }
+            if ((either.revents & POLLOUT) != 0) {
+                const ssize_t put = ::write(master, text.data() + at, end - at);
+                at += put > 0 ? static_cast<std::size_t>(put) : 0;
+            }
+            written = steady::now() < deadline;
+        }
+        std::this_thread::sleep_for(gap);
+    }
+    ::fcntl(master, F_SETFL, flags);
+    return written;
+}
+
+bool terminalrun::shows(const std::string& ending)
+{
+    const auto showing = [this, &ending] {
+        const rows now = screen();
+        return std::any_of(now.begin(), now.end(), [&ending](const std::string& row) { return endswith(row, ending); });
+    };
+    readuntil(showing);
+    return showing();
+}
+
+void terminalrun::signalforeground(int signo) const
+{
+    const pid_t group = ::tcgetpgrp(master);
+    if (group > 0) {
+        ::kill(-group, signo);
+    }
 }
 
 void terminalrun::hangup()

@@ -157,6 +157,18 @@ public:
 
     void type(const std::string& keys) const;
 
+    // Types text in pieces of the size given, gap apart, as a terminal
+    // delivers a large paste, drawing what the terminal shows meanwhile.
+    // False if a piece could not be written before the bound passed.
+    bool paste(const std::string& text, std::size_t piece, std::chrono::milliseconds gap);
+
+    // Whether a row of the screen ends with ending before the bound passes.
+    bool shows(const std::string& ending);
+
+    // Sends a signal to the terminal's foreground process group, as its
+    // Ctrl+Z or Ctrl+C would, or a kill from another shell.
+    void signalforeground(int signo) const;
+
     // Closes the test's end of the terminal, as when a terminal window closes.
     void hangup();
 

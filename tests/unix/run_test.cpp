@@ -389,6 +389,109 @@ TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
     keyendsthewait(run, "k");
 }
 
+// ---- Under a shell's job control ----
+
+// The program as job 1 of a bash script with job control, on a terminal the
+// shell has as its controlling one, as at an interactive shell. The script
+// runs script, then says how the job ended ("ended STATUS").
+commandline injob(const std::string& script)
+{
+    // wait reports a stop of the job too (128 + SIGSTOP, SIGTSTP, SIGTTIN,
+    // SIGTTOU); the job has ended when it reports anything else.
+    const std::string preamble =
+        "set -m\n"
+        "ended() {\n"
+        "  while wait %1 2>/dev/null; s=$?; [ $s -ge 147 ] && [ $s -le 150 ]; do sleep 0.01; done\n"
+        "  echo \"ended $s\"\n"
+        "}\n"
+        "stopped() { until [[ $(jobs -l %1) == *Stopped* ]]; do sleep 0.01; done; }\n";
+    return commandline({"/bin/bash", "-c", preamble + script, "bash", SUMLISTS}, "C.UTF-8");
+}
+
+struct jobcase {
+    const char* name;
+    std::string script;
+    bool stopinthewait; // the test stops the job once it waits, as from another shell
+    bool keyends;       // a key typed once the job waits again ends it
+    const char* ended;
+};
+
+void PrintTo(const jobcase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class jobcontrol : public ::testing::TestWithParam<jobcase> {};
+
+TEST_P(jobcontrol, endsasthejobsays)
+{
+    const jobcase& c = GetParam();
+    terminalrun run(injob(c.script));
+    ASSERT_TRUE(run.started());
+    if (c.stopinthewait) {
+        ASSERT_TRUE(run.echooff());
+        run.signalforeground(SIGTSTP);
+        ASSERT_TRUE(run.shows("stopped 148"));
+    }
+    if (c.keyends) {
+        ASSERT_TRUE(run.echooff()) << "the job never took the wait's mode in the foreground";
+        run.type("k");
+    }
+    EXPECT_TRUE(run.shows(c.ended)) << "the job did not end as " << c.ended;
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, jobcontrol,
+    ::testing::Values(
+        // kill %1 sends SIGTERM, then SIGCONT to a stopped job.
+        jobcase{"stoppedthenkilled", "\"$1\"; echo \"stopped $?\"; kill %1; ended", true, false, "ended 143"},
+        jobcase{"inthebackgroundthenkilled", "\"$1\" & stopped; kill %1; ended", false, false, "ended 143"},
+        jobcase{"stoppedthenbackgroundthenforeground",
+                "\"$1\"; echo \"stopped $?\"; bg %1 >/dev/null; stopped; fg %1 >/dev/null; echo \"ended $?\"", true,
+                true, "ended 0"},
+        jobcase{"inthebackgroundthenforeground", "\"$1\" & stopped; fg %1 >/dev/null; echo \"ended $?\"", false, true,
+                "ended 0"}),
+    [](const ::testing::TestParamInfo<jobcase>& info) { return std::string(info.param.name); });
+
+// ---- Pastes ----
+
+TEST(paste, alargepasteinpiecesistakenwhole)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    // As terminals and multiplexers deliver a large paste: 4 KiB at a time.
+    std::string text;
+    while (text.size() < 40000) {
+        text += "echo pasted " + std::to_string(text.size()) + "\n";
+    }
+    ASSERT_TRUE(run.paste(text, 4096, std::chrono::milliseconds{1}));
+    endedbythekey(run);
+}
+
+TEST(paste, akeytypedamomentafterasinglekeyisleftfortheshell)
+{
+    // A single key ends the wait at once; the next key is the shell's. On a
+    // busy machine the program may not look before the next key is there, and
+    // then takes it as a paste; such a run proves nothing, and another is made.
+    std::string left;
+    for (int attempt = 0; attempt < 3 && left != "j"; ++attempt) {
+        terminalrun run(sumlists({}, "C.UTF-8"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines);
+        ASSERT_TRUE(run.echooff());
+        run.type("k");
+        std::this_thread::sleep_for(std::chrono::milliseconds{15});
+        run.type("j");
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+        left = run.unread();
+    }
+    EXPECT_EQ(left, "j");
+}
+
 TEST(terminal, ahangupendsthewait)
 {
     terminalrun run(sumlists({}, "C.UTF-8"));

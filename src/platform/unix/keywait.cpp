@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,10 +22,6 @@
 namespace {
 
 constexpr char escape = '\x1b';
-
-// How long the rest of a key may take once its first bytes are in; a
-// terminal sends the bytes of one key together. Milliseconds.
-constexpr int followup = 30;
 
 // No key is this long: a run of bytes that long is taken as done.
 constexpr std::size_t longestkey = 32;
@@ -109,25 +106,55 @@ bool readmore(int fd, std::string& key)
     return true;
 }
 
+// Milliseconds for poll: the time left until deadline, at most limit.
+int pollwithin(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp(left, std::chrono::milliseconds{0}, limit).count());
+}
+
+// Takes what came with a whole key, if anything is already there behind it
+// (a paste, a key held down): for as long as more keeps coming within the
+// key's follow-up time, within the paste's bounds.
+void takepaste(int fd)
+{
+    if (!platform::ready(fd, POLLIN, 0)) {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + platform::pastetime;
+    std::array<char, 4096> chunk{};
+    std::size_t taken = 0;
+    while (taken < platform::pastebytes) {
+        const int wait = pollwithin(deadline, platform::keyfollowup);
+        if (wait == 0 || !platform::ready(fd, POLLIN, wait)) {
+            return;
+        }
+        const ssize_t got = readsome(fd, chunk.data(), std::min(chunk.size(), platform::pastebytes - taken));
+        if (got <= 0) {
+            return;
+        }
+        taken += static_cast<std::size_t>(got);
+    }
+}
+
 // Reads one key from the terminal: its first bytes however long they take,
 // the rest of it only as long as its bytes keep coming, and then whatever
-// had come with it (a paste, a key held down), without waiting for more.
+// came with it.
 void readkey(int fd)
 {
     std::string key;
-    if (!readmore(fd, key)) {
+    if (!readmore(fd, key) || platform::waitmode::refused()) {
+        // A terminal that refused the wait's mode gives whole lines: the
+        // first is the key.
         return;
     }
     while (!platform::wholekey(key) && key.size() < longestkey) {
         // A lone Escape, or a sequence cut short: the key is what came.
-        if (!platform::ready(fd, POLLIN, followup) || !readmore(fd, key)) {
+        if (!platform::ready(fd, POLLIN, platform::keyfollowup.count()) || !readmore(fd, key)) {
             return;
         }
     }
-    std::string after;
-    while (platform::ready(fd, POLLIN, 0) && readmore(fd, after)) {
-        after.clear();
-    }
+    takepaste(fd);
 }
 
 } // namespace
@@ -154,30 +181,17 @@ bool wholekey(std::string_view bytes)
 
 void getkey()
 {
-    termios found{};
-    if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &found) != 0) {
+    termios settings{};
+    if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &settings) != 0) {
         // Without a keyboard, whatever one read gives ends the wait: a byte,
         // end of input, or an error such as a closed descriptor.
         std::array<char, 1> byte{};
         readsome(STDIN_FILENO, byte.data(), byte.size());
         return;
     }
-
-    termios waiting = found;
-    // ICANON: deliver each key as it comes, not a line after Enter.
-    // ECHO: the key is not shown.
-    // ISIG: Ctrl+C, Ctrl+Z and Ctrl+\ are keys like any other, not signals.
-    // IEXTEN: Ctrl+V and Ctrl+O are keys too, not taken by the driver.
-    waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    // IXON: Ctrl+S and Ctrl+Q are keys, not flow control.
-    waiting.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    // One byte is enough to end the read, however long it takes to come.
-    waiting.c_cc[VMIN] = 1;
-    waiting.c_cc[VTIME] = 0;
-
-    // The mode is set with TCSANOW rather than TCSAFLUSH, so a key typed just
-    // before the wait counts. Interrupted by a stop, the read starts again.
-    const waitmode mode(found, waiting);
+    // Interrupted by a stop, or by a program in the background until it is
+    // brought to the foreground, the read starts again.
+    const waitmode mode;
     readkey(STDIN_FILENO);
 }
 

@@ -80,15 +80,13 @@ namespace platform {
 
 std::string writeout(const char* data, std::size_t size)
 {
-    bool written = false;
-    if (::isatty(STDOUT_FILENO) != 0) {
-        const std::string shown = forterminal(data, size);
-        written = writeall(STDOUT_FILENO, shown.data(), shown.size());
-    } else {
+    if (::isatty(STDOUT_FILENO) == 0) {
         // A file or a pipe gets the OEM bytes themselves.
-        written = writeall(STDOUT_FILENO, data, size);
+        return writeall(STDOUT_FILENO, data, size) ? std::string() : std::strerror(errno);
     }
-    return written ? std::string() : std::strerror(errno);
+    const std::string shown = forterminal(data, size);
+    // The reason is read before the text is released, which may change errno.
+    return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? std::string() : std::strerror(errno);
 }
 
 } // namespace platform

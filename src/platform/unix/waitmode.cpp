@@ -1,9 +1,13 @@
 // The key wait's terminal mode, put back on every way out: when the wait
 // ends, and from signal handlers when a signal ends or stops the program.
+//
+// Everything here that a handler calls is async-signal-safe: tcgetattr,
+// tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, sigpending, raise.
 
 #include "waitmode.h"
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -13,18 +17,31 @@
 
 namespace {
 
-// The terminal's settings as the wait found them and as it sets them. The
-// signal handlers read both; they are set before any handler is installed.
+// The one wait's state. It lives at file scope because the signal handlers
+// need it and can reach nothing else; it is changed only with the handled
+// signals blocked, and no handler runs inside another, so each finds it as
+// the one before it left it.
+//
+// The terminal's settings as the program found them when it last took the
+// terminal, to be put back.
 termios found{};
-termios waiting{};
-// Whether the terminal is to be in the wait's mode, also after a stop.
+// Whether the wait is on: the terminal is to be in the wait's mode whenever
+// the program has it.
 volatile std::sig_atomic_t inwait = 0;
+// Whether the wait's mode was set, and found holds what to put back.
+volatile std::sig_atomic_t taken = 0;
+// Whether the terminal refused the wait's mode.
+volatile std::sig_atomic_t refusal = 0;
 
 // Signals that end the program by default, and those of job control.
 constexpr std::array<int, 4> ending = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array<int, 2> jobcontrol = {SIGTSTP, SIGCONT};
 
-sigset_t handledsignals()
+// The signals held off while the wait's state changes: those handled, and
+// SIGTTOU. With SIGTTOU blocked, a tcsetattr made just as the shell takes the
+// terminal away (after SIGSTOP, say) is allowed instead of stopping the
+// program with SIGTERM held off, where kill %1 could not end it.
+sigset_t heldoff()
 {
     sigset_t set;
     ::sigemptyset(&set);
@@ -34,19 +51,73 @@ sigset_t handledsignals()
     for (const int signo : jobcontrol) {
         ::sigaddset(&set, signo);
     }
+    ::sigaddset(&set, SIGTTOU);
     return set;
 }
 
-void putback()
+// The wait's mode, made from the settings found.
+termios waitingmode(const termios& from)
 {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &found);
+    termios waiting = from;
+    // ICANON: deliver each key as it comes, not a line after Enter.
+    // ECHO: the key is not shown.
+    // ISIG: Ctrl+C, Ctrl+Z and Ctrl+\ are keys like any other, not signals.
+    // IEXTEN: Ctrl+V and Ctrl+O are keys too, not taken by the driver.
+    waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    // IXON: Ctrl+S and Ctrl+Q are keys, not flow control.
+    waiting.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    // One byte is enough to end the read, however long it takes to come.
+    waiting.c_cc[VMIN] = 1;
+    waiting.c_cc[VTIME] = 0;
+    return waiting;
 }
 
-// Puts the terminal in the wait's mode again, if the wait is still on.
+// Whether no other process group has the terminal: the program is in its
+// foreground process group, or the terminal is not the program's controlling
+// terminal, where job control does not apply.
+bool ours()
+{
+    const pid_t group = ::tcgetpgrp(STDIN_FILENO);
+    return group == ::getpgrp() || (group < 0 && errno == ENOTTY);
+}
+
+// Sets the terminal's settings at once (TCSANOW rather than TCSAFLUSH, so a
+// key typed just before the wait counts).
+bool set(const termios& settings)
+{
+    int result = 0;
+    do {
+        result = ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Puts the terminal back as found, if the wait's mode is on it and the
+// program has the terminal.
+void putback()
+{
+    if (taken != 0 && ours() && set(found)) {
+        taken = 0;
+    }
+}
+
+// Puts the terminal in the wait's mode, if the wait is on and the program has
+// the terminal. What to put back is read first, unless the mode is on it
+// already (as after SIGSTOP, which no handler sees).
 void takeup()
 {
-    if (inwait != 0) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &waiting);
+    if (inwait == 0 || !ours()) {
+        return;
+    }
+    if (taken == 0 && ::tcgetattr(STDIN_FILENO, &found) != 0) {
+        refusal = 1;
+        return;
+    }
+    const termios waiting = waitingmode(found);
+    if (set(waiting)) {
+        taken = 1;
+    } else if (taken == 0) {
+        refusal = 1;
     }
 }
 
@@ -64,27 +135,40 @@ void onending(int signo)
 }
 
 // SIGTSTP: puts the terminal back and stops, as the default action would.
-// The wait's mode is taken up again on SIGCONT, and here once the stop is over.
+// SIGCONT stays blocked here: it still continues the program, and its handler
+// then runs once this one has returned, so the wait's mode is never taken up
+// before the stop nor while SIGTSTP has its default action.
 void onstop(int /*signo*/)
 {
     const int saved = errno;
     putback();
+
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
+    ::sigemptyset(&stop.sa_mask);
     struct sigaction mine {};
     ::sigaction(SIGTSTP, &stop, &mine);
     sigset_t tstp;
     ::sigemptyset(&tstp);
     ::sigaddset(&tstp, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    sigset_t inhandler;
+    ::sigprocmask(SIG_UNBLOCK, &tstp, &inhandler);
     ::raise(SIGTSTP); // stopped here until SIGCONT
+    ::sigprocmask(SIG_SETMASK, &inhandler, nullptr);
     ::sigaction(SIGTSTP, &mine, nullptr);
+
     // The system discards the stop of an orphaned process group, and then no
-    // SIGCONT comes to take the wait's mode up again.
-    takeup();
+    // SIGCONT is pending to take the wait's mode up again.
+    sigset_t pending;
+    ::sigpending(&pending);
+    if (::sigismember(&pending, SIGCONT) == 0) {
+        takeup();
+    }
     errno = saved;
 }
 
+// SIGCONT: after a stop, or from bg or fg; the mode is taken up if the
+// program now has the terminal.
 void oncontinue(int /*signo*/)
 {
     const int saved = errno;
@@ -96,29 +180,31 @@ void oncontinue(int /*signo*/)
 
 namespace platform {
 
-waitmode::waitmode(const termios& foundnow, const termios& waitingmode)
+waitmode::waitmode()
 {
     static_assert(ending.size() + jobcontrol.size() == handled);
-    found = foundnow;
-    waiting = waitingmode;
-    const sigset_t handled = handledsignals();
+    assert(inwait == 0 && "one wait at a time");
+    const sigset_t held = heldoff();
     sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &handled, &before);
+    ::sigprocmask(SIG_BLOCK, &held, &before);
     for (const int signo : ending) {
         install(signo, onending, SA_RESETHAND);
     }
     install(SIGTSTP, onstop, 0);
     install(SIGCONT, oncontinue, 0);
+    refusal = 0;
+    taken = 0;
     inwait = 1;
     takeup();
+    // A signal that came meanwhile now takes effect, with the mode taken.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 waitmode::~waitmode()
 {
-    const sigset_t handled = handledsignals();
+    const sigset_t held = heldoff();
     sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &handled, &before);
+    ::sigprocmask(SIG_BLOCK, &held, &before);
     inwait = 0;
     putback();
     for (std::size_t i = 0; i < installed; ++i) {
@@ -126,6 +212,11 @@ waitmode::~waitmode()
     }
     // A signal that came meanwhile now takes effect as it would have.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool waitmode::refused()
+{
+    return refusal != 0;
 }
 
 void waitmode::install(int signo, void (*handler)(int), int flags)
@@ -137,12 +228,8 @@ void waitmode::install(int signo, void (*handler)(int), int flags)
     }
     struct sigaction action {};
     action.sa_handler = handler;
-    // No handler runs inside another, so each finds the terminal as the one
-    // before it left it; only SIGCONT comes through while stopped.
-    action.sa_mask = handledsignals();
-    if (signo == SIGTSTP) {
-        ::sigdelset(&action.sa_mask, SIGCONT);
-    }
+    // No handler runs inside another, and none can be stopped by SIGTTOU.
+    action.sa_mask = heldoff();
     action.sa_flags = flags;
     ::sigaction(signo, &action, nullptr);
     signals[installed] = signo;

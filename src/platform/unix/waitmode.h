@@ -6,22 +6,30 @@
 #include <csignal>
 #include <cstddef>
 
-#include <termios.h>
-
 namespace platform {
 
-// The terminal on standard input in the wait's mode, for as long as this
-// lives, with handlers that put its settings back as found however the
-// program ends or stops meanwhile: on SIGTERM, SIGHUP, SIGINT and SIGQUIT,
-// which then end the program as they would have, and on SIGTSTP, after which
-// SIGCONT takes the wait's mode up again. Signals that were ignored when the
-// wait began stay ignored.
+// The terminal on standard input in the wait's mode, without echo and without
+// line buffering, for as long as this lives and the program has the terminal,
+// with handlers that put its settings back as found however the program ends
+// or stops meanwhile: on SIGTERM, SIGHUP, SIGINT and SIGQUIT, which then end
+// the program as they would have, and on SIGTSTP, after which SIGCONT takes
+// the wait's mode up again. Signals that were ignored when the wait began stay
+// ignored.
+//
+// The terminal is touched only while the program is in its foreground process
+// group: a program started in the background takes the mode when it is
+// brought to the foreground. There is one wait in a process: the handlers'
+// state is the process's, and only one waitmode may live at a time.
 class waitmode {
 public:
-    waitmode(const termios& found, const termios& waiting);
+    waitmode();
     ~waitmode();
     waitmode(const waitmode&) = delete;
     waitmode& operator=(const waitmode&) = delete;
+
+    // Whether the terminal refused the wait's mode: then it still echoes and
+    // gives whole lines, and the first read is all the wait can take.
+    [[nodiscard]] static bool refused();
 
 private:
     static constexpr std::size_t handled = 6;
