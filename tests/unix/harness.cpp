@@ -99,17 +99,18 @@ std::string crlf(const std::string& lines)
     return result;
 }
 
-commandline::commandline(std::vector<std::string> program, const std::string& locale) : words(std::move(program))
+commandline::commandline(std::vector<std::string> program, const std::optional<std::vector<std::string>>& locale)
+    : words(std::move(program))
 {
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        if (!locale.empty() && (variable.rfind("LC_", 0) == 0 || variable.rfind("LANG", 0) == 0)) {
+        if (locale && (variable.rfind("LC_", 0) == 0 || variable.rfind("LANG", 0) == 0)) {
             continue;
         }
         settings.push_back(variable);
     }
-    if (!locale.empty()) {
-        settings.push_back("LC_ALL=" + locale);
+    if (locale) {
+        settings.insert(settings.end(), locale->begin(), locale->end());
     }
     for (std::string& word : words) {
         argv.push_back(word.data());

@@ -42,10 +42,12 @@ bool endswith(const std::string& text, const std::string& ending);
 std::string readuntil(int fd, const std::function<bool(const std::string&)>& done);
 
 // A program with its arguments and environment, made before fork so that the
-// child has only to exec. A locale, if given, replaces the caller's.
+// child has only to exec. Locale variables, if given ("LC_ALL=C.UTF-8"),
+// replace all of the caller's; an empty list leaves none.
 class commandline {
 public:
-    explicit commandline(std::vector<std::string> program, const std::string& locale = "");
+    explicit commandline(std::vector<std::string> program,
+                         const std::optional<std::vector<std::string>>& locale = std::nullopt);
     // argv and envp point into words and settings: no copies.
     commandline(const commandline&) = delete;
     commandline& operator=(const commandline&) = delete;

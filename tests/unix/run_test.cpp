@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 
 #include <array>
 #include <cerrno>
@@ -21,11 +22,15 @@ namespace {
 
 using namespace harness;
 
+// The program in the locale given (LC_ALL), or in the test's own.
 commandline sumlists(const std::vector<std::string>& arguments = {}, const std::string& locale = "")
 {
     std::vector<std::string> words{SUMLISTS};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return commandline(words, locale);
+    if (locale.empty()) {
+        return commandline(words);
+    }
+    return commandline(words, std::vector<std::string>{"LC_ALL=" + locale});
 }
 
 // ---- Output to a pipe, standard input without a keyboard ----
@@ -97,16 +102,80 @@ TEST(terminal, showsthelinesinutf8thenwaitsforonekey)
     keyendsthewait(run, "k");
 }
 
-TEST(terminal, intheclocalegetsthebytesastheyare)
+// ---- The terminal's character set ----
+
+// The program's lines in charset, as a terminal in that set gets them: its
+// driver ends each line with CR LF.
+std::string linesin(const std::string& charset)
 {
-    // The C locale's character set has no Cyrillic: the terminal gets the
-    // code page 866 bytes, and its driver ends each line with CR LF.
-    terminalrun run(sumlists({}, "C"));
+    const iconv_t converter = ::iconv_open(charset.c_str(), "CP866");
+    if (converter == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv's own value
+        ADD_FAILURE() << "iconv lacks " << charset;
+        return {};
+    }
+    std::string in = crlf(oemlines);
+    std::string out(in.size() * 4, '\0');
+    char* inat = in.data();
+    char* outat = out.data();
+    std::size_t inleft = in.size();
+    std::size_t outleft = out.size();
+    EXPECT_NE(::iconv(converter, &inat, &inleft, &outat, &outleft), static_cast<std::size_t>(-1));
+    ::iconv_close(converter);
+    out.resize(out.size() - outleft);
+    return out;
+}
+
+struct localecase {
+    const char* name;
+    std::vector<std::string> variables;
+    // The screen, for a UTF-8 or an ASCII terminal; or else the set the
+    // terminal gets its bytes in.
+    rows screen;
+    std::string charset;
+};
+
+void PrintTo(const localecase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class terminalcharset : public ::testing::TestWithParam<localecase> {};
+
+TEST_P(terminalcharset, showsthecaptionsinit)
+{
+    const localecase& c = GetParam();
+    terminalrun run(commandline({SUMLISTS}, c.variables));
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.bytes(crlf(oemlines).size()), crlf(oemlines));
+    if (c.charset.empty()) {
+        EXPECT_EQ(run.shown(c.screen), c.screen);
+    } else {
+        const std::string expected = linesin(c.charset);
+        EXPECT_EQ(run.bytes(expected.size()), expected);
+    }
     waits(run);
     keyendsthewait(run, "k");
 }
+
+const rows questionmarks = {"?????? ??????: 0 2 4 6 8 10 12 14 16 18", "?????? ??????: 0 15 30 45 60 75 90 105 120 135",
+                            "???????????? ??????: 0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135"};
+
+// The zz_ZZ locales are installed nowhere; ru_RU.KOI8-R is installed by the
+// test setup.
+INSTANTIATE_TEST_SUITE_P(sumlists, terminalcharset,
+                         ::testing::Values(localecase{"utf8", {"LC_ALL=C.UTF-8"}, threelines, ""},
+                                           // A terminal in the C locale, or without any locale, is almost
+                                           // always a UTF-8 one today.
+                                           localecase{"clocale", {"LC_ALL=C"}, threelines, ""},
+                                           localecase{"nolocalevariables", {}, threelines, ""},
+                                           localecase{"namewithoutcharset", {"LANG=zz_ZZ"}, threelines, ""},
+                                           // A locale not installed, as after ssh from another machine: the set
+                                           // its name gives.
+                                           localecase{"notinstalledutf8", {"LANG=zz_ZZ.UTF-8"}, threelines, ""},
+                                           localecase{"notinstalledkoi8r", {"LC_CTYPE=zz_ZZ.KOI8-R"}, {}, "KOI8-R"},
+                                           localecase{"installedkoi8r", {"LC_ALL=ru_RU.KOI8-R"}, {}, "KOI8-R"},
+                                           // A set without Cyrillic: one '?' for each letter.
+                                           localecase{"latin1", {"LC_ALL=zz_ZZ.ISO-8859-1"}, questionmarks, ""}),
+                         [](const ::testing::TestParamInfo<localecase>& info) { return std::string(info.param.name); });
 
 struct keycase {
     const char* name;
@@ -405,7 +474,8 @@ commandline injob(const std::string& script)
         "  echo \"ended $s\"\n"
         "}\n"
         "stopped() { until [[ $(jobs -l %1) == *Stopped* ]]; do sleep 0.01; done; }\n";
-    return commandline({"/bin/bash", "-c", preamble + script, "bash", SUMLISTS}, "C.UTF-8");
+    return commandline({"/bin/bash", "-c", preamble + script, "bash", SUMLISTS},
+                       std::vector<std::string>{"LC_ALL=C.UTF-8"});
 }
 
 struct jobcase {
@@ -472,18 +542,30 @@ TEST(paste, alargepasteinpiecesistakenwhole)
     endedbythekey(run);
 }
 
-TEST(paste, akeytypedamomentafterasinglekeyisleftfortheshell)
+struct singlekeycase {
+    const char* name;
+    std::string locale;
+    std::string key;
+};
+
+void PrintTo(const singlekeycase& c, std::ostream* out)
 {
-    // A single key ends the wait at once; the next key is the shell's. On a
-    // busy machine the program may not look before the next key is there, and
-    // then takes it as a paste; such a run proves nothing, and another is made.
+    *out << c.name;
+}
+
+class singlekey : public ::testing::TestWithParam<singlekeycase> {};
+
+TEST_P(singlekey, endsthewaitatonceandthenextkeyisleftfortheshell)
+{
+    // On a busy machine the program may not look before the next key is
+    // there, and then takes it as a paste; such a run proves nothing, and
+    // another is made.
     std::string left;
     for (int attempt = 0; attempt < 3 && left != "j"; ++attempt) {
-        terminalrun run(sumlists({}, "C.UTF-8"));
+        terminalrun run(sumlists({}, GetParam().locale));
         ASSERT_TRUE(run.started());
-        EXPECT_EQ(run.shown(threelines), threelines);
         ASSERT_TRUE(run.echooff());
-        run.type("k");
+        run.type(GetParam().key);
         std::this_thread::sleep_for(std::chrono::milliseconds{15});
         run.type("j");
         EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
@@ -491,6 +573,17 @@ TEST(paste, akeytypedamomentafterasinglekeyisleftfortheshell)
     }
     EXPECT_EQ(left, "j");
 }
+
+// In a set of one byte a letter, a letter is whole at once, also one whose
+// byte would lead a UTF-8 character.
+INSTANTIATE_TEST_SUITE_P(sumlists, singlekey,
+                         ::testing::Values(singlekeycase{"utf8letter", "C.UTF-8", "k"},
+                                           singlekeycase{"utf8cyrillicletter", "C.UTF-8", "\xD0\xB9"},
+                                           singlekeycase{"koi8rcyrillicletter", "ru_RU.KOI8-R", "\xC2"},
+                                           singlekeycase{"koi8rnotinstalled", "zz_ZZ.KOI8-R", "\xD6"}),
+                         [](const ::testing::TestParamInfo<singlekeycase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(terminal, ahangupendsthewait)
 {

@@ -1,11 +1,13 @@
 // When the bytes read from a terminal make one whole key, so that the wait
-// ends at once, and when the rest of a key is still to come.
+// ends at once, and when the rest of a key is still to come: in a UTF-8
+// terminal and in one whose character set has one byte a letter.
 
 #include "platform/unix/keywait.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,52 +16,100 @@ struct keybytes {
     std::string bytes;
 };
 
+// The same in every character set: the escape sequences, and ASCII.
+const std::vector<keybytes> wholeeverywhere = {
+    {"letter", "k"},
+    {"enter", "\r"},
+    {"ctrlc", "\x03"},
+    {"arrowup", "\x1B[A"},
+    {"functionfive", "\x1B[15~"},
+    {"ctrlarrow", "\x1B[1;5C"},
+    {"functiononeinss3form", "\x1BOP"},
+    {"altletter", "\x1Bx"},
+    {"escapetwice", "\x1B\x1B"},
+    {"pastebeginningwithakey", "kabc\x1B"},
+    {"arrowandmore", "\x1B[Ax"},
+    // A sequence broken off by a byte that has no place in it.
+    {"brokencontrolsequence", "\x1B[1\x01"},
+};
+
+const std::vector<keybytes> incompleteeverywhere = {
+    {"nothing", ""},
+    {"loneescape", "\x1B"},
+    {"controlsequenceintroducer", "\x1B["},
+    {"functionfivewithoutitsfinalbyte", "\x1B[15"},
+    {"ctrlarrowwithoutitsfinalbyte", "\x1B[1;5"},
+    {"ss3alone", "\x1BO"},
+};
+
+struct charsetcase {
+    const char* charset;
+    std::vector<keybytes> whole;
+    std::vector<keybytes> incomplete;
+};
+
+const charsetcase charsets[] = {
+    {"UTF-8",
+     {
+         {"cyrillicletter", "\xD0\xB9"},
+         {"threebytecharacter", "\xE2\x82\xAC"},
+         {"fourbytecharacter", "\xF0\x9F\x98\x80"},
+         {"altcyrillicletter", "\x1B\xD0\xB9"},
+         // Bytes that lead no character, or break one off, are whole as
+         // they stand: no more bytes would make a key of them.
+         {"strayfollowbyte", "\x80"},
+         {"bytethatleadsnothing", "\xFF"},
+         {"brokencharacter", "\xD0k"},
+     },
+     {
+         {"halfacyrillicletter", "\xD0"},
+         {"twothirdsofacharacter", "\xE2\x82"},
+         {"threequartersofacharacter", "\xF0\x9F\x98"},
+         {"altwithhalfaletter", "\x1B\xD0"},
+     }},
+    // One byte a letter: the bytes that lead a UTF-8 character are letters
+    // here, whole at once.
+    {"KOI8-R",
+     {
+         {"cyrillicletterb", "\xC2"},
+         {"cyrillicletterzhe", "\xD6"},
+         {"cyrilliclettera", "\xC1"},
+         {"capitalletterya", "\xF1"},
+         {"altcyrillicletter", "\x1B\xC2"},
+         {"twoletters", "\xD0\xB9"},
+     },
+     {}},
+    {"CP1251",
+     {
+         {"cyrilliclettera", "\xE0"},
+         {"capitalletterzhe", "\xC6"},
+         // Not a character of the set at all.
+         {"undefinedbyte", "\x98"},
+     },
+     {}},
+};
+
 TEST(wholekey, iswholeoncethekeysformiscomplete)
 {
-    const keybytes cases[] = {
-        {"letter", "k"},
-        {"enter", "\r"},
-        {"ctrlc", "\x03"},
-        {"cyrillicletter", "\xD0\xB9"},
-        {"threebytecharacter", "\xE2\x82\xAC"},
-        {"fourbytecharacter", "\xF0\x9F\x98\x80"},
-        {"arrowup", "\x1B[A"},
-        {"functionfive", "\x1B[15~"},
-        {"ctrlarrow", "\x1B[1;5C"},
-        {"functiononeinss3form", "\x1BOP"},
-        {"altletter", "\x1Bx"},
-        {"altcyrillicletter", "\x1B\xD0\xB9"},
-        {"escapetwice", "\x1B\x1B"},
-        {"pastebeginningwithakey", "kabc\x1B"},
-        {"arrowandmore", "\x1B[Ax"},
-        // Bytes that lead no UTF-8 sequence, or break one off, are whole as
-        // they stand: no more bytes would make a key of them.
-        {"strayfollowbyte", "\x80"},
-        {"bytethatleadsnothing", "\xFF"},
-        {"brokencharacter", "\xD0k"},
-        {"brokencontrolsequence", "\x1B[1\x01"},
-    };
-    for (const keybytes& c : cases) {
-        EXPECT_TRUE(platform::wholekey(c.bytes)) << c.name;
+    for (const charsetcase& set : charsets) {
+        const platform::keygrammar grammar(set.charset);
+        std::vector<keybytes> cases = wholeeverywhere;
+        cases.insert(cases.end(), set.whole.begin(), set.whole.end());
+        for (const keybytes& c : cases) {
+            EXPECT_TRUE(grammar.wholekey(c.bytes)) << set.charset << ": " << c.name;
+        }
     }
 }
 
 TEST(wholekey, waitsfortherestofakey)
 {
-    const keybytes cases[] = {
-        {"nothing", ""},
-        {"loneescape", "\x1B"},
-        {"controlsequenceintroducer", "\x1B["},
-        {"functionfivewithoutitsfinalbyte", "\x1B[15"},
-        {"ctrlarrowwithoutitsfinalbyte", "\x1B[1;5"},
-        {"ss3alone", "\x1BO"},
-        {"halfacyrillicletter", "\xD0"},
-        {"twothirdsofacharacter", "\xE2\x82"},
-        {"threequartersofacharacter", "\xF0\x9F\x98"},
-        {"altwithhalfaletter", "\x1B\xD0"},
-    };
-    for (const keybytes& c : cases) {
-        EXPECT_FALSE(platform::wholekey(c.bytes)) << c.name;
+    for (const charsetcase& set : charsets) {
+        const platform::keygrammar grammar(set.charset);
+        std::vector<keybytes> cases = incompleteeverywhere;
+        cases.insert(cases.end(), set.incomplete.begin(), set.incomplete.end());
+        for (const keybytes& c : cases) {
+            EXPECT_FALSE(grammar.wholekey(c.bytes)) << set.charset << ": " << c.name;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "keywait.h"
 
+#include "charset.h"
 #include "platform/platform.h"
 #include "ready.h"
 #include "waitmode.h"
@@ -23,49 +24,11 @@ namespace {
 
 constexpr char escape = '\x1b';
 
+// What iconv_open gives when it has no converter.
+const iconv_t noconverter = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own value
+
 // No key is this long: a run of bytes that long is taken as done.
 constexpr std::size_t longestkey = 32;
-
-bool continuation(unsigned char byte)
-{
-    return (byte & 0xC0U) == 0x80U;
-}
-
-// How many continuation bytes a UTF-8 lead byte announces; none for a byte
-// that leads no sequence.
-std::size_t followers(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 1;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 2;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 3;
-    }
-    return 0;
-}
-
-// Whether bytes begin with a whole character: one byte, or a UTF-8 lead
-// byte with as many continuation bytes as it announces. A byte that breaks
-// off the sequence ends it too.
-bool wholecharacter(std::string_view bytes)
-{
-    if (bytes.empty()) {
-        return false;
-    }
-    const std::size_t follow = followers(static_cast<unsigned char>(bytes[0]));
-    for (std::size_t i = 1; i <= follow; ++i) {
-        if (i >= bytes.size()) {
-            return false;
-        }
-        if (!continuation(static_cast<unsigned char>(bytes[i]))) {
-            return true;
-        }
-    }
-    return true;
-}
 
 // Whether the bytes after Escape '[' hold the sequence's final byte: any
 // from 0x40 to 0x7E after parameter bytes (0x30 to 0x3F) and intermediate
@@ -140,7 +103,7 @@ void takepaste(int fd)
 // Reads one key from the terminal: its first bytes however long they take,
 // the rest of it only as long as its bytes keep coming, and then whatever
 // came with it.
-void readkey(int fd)
+void readkey(int fd, const platform::keygrammar& grammar)
 {
     std::string key;
     if (!readmore(fd, key) || platform::waitmode::refused()) {
@@ -148,7 +111,7 @@ void readkey(int fd)
         // first is the key.
         return;
     }
-    while (!platform::wholekey(key) && key.size() < longestkey) {
+    while (!grammar.wholekey(key) && key.size() < longestkey) {
         // A lone Escape, or a sequence cut short: the key is what came.
         if (!platform::ready(fd, POLLIN, platform::keyfollowup.count()) || !readmore(fd, key)) {
             return;
@@ -161,7 +124,16 @@ void readkey(int fd)
 
 namespace platform {
 
-bool wholekey(std::string_view bytes)
+keygrammar::keygrammar(const std::string& charset) : decoder(::iconv_open("UTF-32LE", charset.c_str())) {}
+
+keygrammar::~keygrammar()
+{
+    if (decoder != noconverter) {
+        ::iconv_close(decoder);
+    }
+}
+
+bool keygrammar::wholekey(std::string_view bytes) const
 {
     if (bytes.empty() || bytes[0] != escape) {
         return wholecharacter(bytes);
@@ -179,6 +151,28 @@ bool wholekey(std::string_view bytes)
     }
 }
 
+bool keygrammar::wholecharacter(std::string_view bytes) const
+{
+    if (bytes.empty()) {
+        return false;
+    }
+    if (decoder == noconverter) {
+        return true;
+    }
+    // Room for one character, and no more: iconv stops once it is decoded.
+    std::string in(bytes);
+    char* inat = in.data();
+    std::size_t inleft = in.size();
+    std::array<char, 4> character{};
+    char* out = character.data();
+    std::size_t outleft = character.size();
+    ::iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t decoded = ::iconv(decoder, &inat, &inleft, &out, &outleft);
+    // EINVAL: the character is not yet whole; anything else ends it: it was
+    // decoded (E2BIG: with more behind it), or it never will be (EILSEQ).
+    return decoded != static_cast<std::size_t>(-1) || errno != EINVAL || outleft == 0;
+}
+
 void getkey()
 {
     termios settings{};
@@ -191,8 +185,9 @@ void getkey()
     }
     // Interrupted by a stop, or by a program in the background until it is
     // brought to the foreground, the read starts again.
+    const keygrammar grammar(terminalcharset());
     const waitmode mode;
-    readkey(STDIN_FILENO);
+    readkey(STDIN_FILENO, grammar);
 }
 
 } // namespace platform

@@ -2,15 +2,38 @@
 
 // Inside the key wait on a terminal.
 
+#include <string>
 #include <string_view>
+
+#include <iconv.h>
 
 namespace platform {
 
-// Whether bytes, as read from a terminal so far, begin with the whole of one
-// key: a byte other than Escape, a UTF-8 character, Escape '[' with its
-// parameters up to a final byte, Escape 'O' and one byte, or Escape and one
-// character (Alt with a key). Bytes that follow no such form are whole as
-// they stand: nothing more would make them a key.
-bool wholekey(std::string_view bytes);
+// When the bytes read from a terminal so far make one whole key, in the
+// terminal's character set.
+class keygrammar {
+public:
+    // For a terminal in charset, as iconv names it.
+    explicit keygrammar(const std::string& charset);
+    ~keygrammar();
+    keygrammar(const keygrammar&) = delete;
+    keygrammar& operator=(const keygrammar&) = delete;
+
+    // Whether bytes begin with the whole of one key: a character of the
+    // terminal's set other than Escape, Escape '[' with its parameters up to
+    // a final byte, Escape 'O' and one byte, or Escape and one character (Alt
+    // with a key). Bytes that follow no such form are whole as they stand:
+    // nothing more would make them a key.
+    [[nodiscard]] bool wholekey(std::string_view bytes) const;
+
+private:
+    // Whether bytes begin with a whole character of the set: one that
+    // decodes, or bytes that never will.
+    [[nodiscard]] bool wholecharacter(std::string_view bytes) const;
+
+    // From the set to UTF-32, which says how long a character is; none when
+    // iconv does not know the set, and then every byte is a character.
+    iconv_t decoder;
+};
 
 } // namespace platform

@@ -1,17 +1,18 @@
 // Standard output on Linux and other POSIX systems: a terminal shows the OEM
 // text in its own character set, a file or a pipe gets the OEM bytes.
 
+#include "charset.h"
 #include "platform/platform.h"
 #include "ready.h"
 
+#include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <iconv.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -43,34 +44,38 @@ bool writeall(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// Text in code page 866 in the character set of the user's locale (LC_CTYPE),
-// for a terminal. Where that character set is unknown or cannot hold the
-// text, the text as it is.
+// Text in code page 866 in the terminal's character set, for a terminal, which
+// never gets the 866 bytes themselves: in a set without Cyrillic, each letter
+// it cannot show is one '?', so that the numbers and the layout stay as they
+// are; and so is every letter when iconv has no converter at all.
 std::string forterminal(const char* data, std::size_t size)
 {
-    std::string text(data, size);
-    const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr)) {
-        return text;
-    }
-    const iconv_t converter = ::iconv_open(::nl_langinfo_l(CODESET, user), "CP866");
-    ::freelocale(user);
+    std::string result;
+    result.reserve(size * 2);
+    const iconv_t converter = ::iconv_open(platform::terminalcharset().c_str(), "CP866");
     if (converter == noconverter) {
-        return text;
+        for (const char c : std::string_view(data, size)) {
+            result += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        }
+        return result;
     }
-    // A character of code page 866 takes at most 4 bytes in any character set
-    // a terminal uses, and a byte order mark at most 4 more.
-    std::string result(size * 4 + 4, '\0');
+    std::string text(data, size);
     char* in = text.data();
     std::size_t inleft = size;
-    char* out = result.data();
-    std::size_t outleft = result.size();
-    const bool converted = ::iconv(converter, &in, &inleft, &out, &outleft) != static_cast<std::size_t>(-1);
-    ::iconv_close(converter);
-    if (!converted) {
-        return text;
+    std::array<char, 256> chunk{};
+    while (inleft > 0) {
+        char* out = chunk.data();
+        std::size_t outleft = chunk.size();
+        const std::size_t converted = ::iconv(converter, &in, &inleft, &out, &outleft);
+        result.append(chunk.data(), chunk.size() - outleft);
+        if (converted == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A character the set lacks (EILSEQ).
+            result += '?';
+            ++in;
+            --inleft;
+        }
     }
-    result.resize(result.size() - outleft);
+    ::iconv_close(converter);
     return result;
 }
 
