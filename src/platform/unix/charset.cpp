@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string fallback = "UTF-8";
+constexpr const char* fallback = "UTF-8";
 
 // Whether iconv can write code page 866 text in charset.
 bool known(const std::string& charset)
