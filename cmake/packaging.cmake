@@ -11,7 +11,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(CPACK_PACKAGE_NAME sumlists)
 set(CPACK_PACKAGE_VENDOR "The sumlists authors")
 set(CPACK_PACKAGE_CONTACT "The sumlists authors <sumlists@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two lists of sums and their merge in ascending order")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 # The shipped programs carry no symbols.
 set(CPACK_STRIP_FILES TRUE)
 

@@ -6,10 +6,14 @@
 //   inconsole conin PROGRAM     gives the program the console's input as its
 //                               standard output: a console, which cannot be
 //                               written to
+//   inconsole keysleft PROGRAM  once the program has ended, says how many key
+//                               presses it left in the console's input for
+//                               whatever reads it next: "key presses left: N"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -26,6 +30,28 @@ HANDLE inherited(HANDLE handle)
     return copy;
 }
 
+// The key presses waiting in the console's input; their releases do not
+// count, as nothing that reads the console acts on them.
+int keypresses()
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD count = 0;
+    if (::GetNumberOfConsoleInputEvents(input, &count) == 0 || count == 0) {
+        return 0;
+    }
+    std::vector<INPUT_RECORD> records(count);
+    if (::PeekConsoleInputW(input, records.data(), count, &count) == 0) {
+        return -1;
+    }
+    int presses = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (records[i].EventType == KEY_EVENT && records[i].Event.KeyEvent.bKeyDown != FALSE) {
+            ++presses;
+        }
+    }
+    return presses;
+}
+
 int fail(const char* what)
 {
     std::fprintf(stderr, "inconsole: %s failed: error %lu\n", what, ::GetLastError());
@@ -37,7 +63,7 @@ int fail(const char* what)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin PROGRAM\n");
+        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin|keysleft PROGRAM\n");
         return 2;
     }
     const std::string how = argv[1];
@@ -54,6 +80,8 @@ int main(int argc, char** argv)
         startup.hStdInput = inherited(::GetStdHandle(STD_INPUT_HANDLE));
         startup.hStdOutput = input;
         startup.hStdError = inherited(::GetStdHandle(STD_ERROR_HANDLE));
+    } else if (how == "keysleft") {
+        // The program as it is.
     } else if (::SetConsoleOutputCP(static_cast<UINT>(std::strtoul(how.c_str(), nullptr, 10))) == 0) {
         return fail("SetConsoleOutputCP");
     }
@@ -67,5 +95,8 @@ int main(int argc, char** argv)
     ::WaitForSingleObject(started.hProcess, INFINITE);
     DWORD status = 2;
     ::GetExitCodeProcess(started.hProcess, &status);
+    if (how == "keysleft") {
+        std::printf("\nkey presses left: %d\n", keypresses());
+    }
     return static_cast<int>(status);
 }

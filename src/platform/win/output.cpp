@@ -59,6 +59,11 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
         if (::WriteConsoleW(console, left, leftsize, &written, nullptr) == 0) {
             return reason(::GetLastError());
         }
+        if (written == 0) {
+            // A success that writes nothing would never end; the system has
+            // no reason to give for it.
+            return reason(ERROR_WRITE_FAULT);
+        }
         left += written;
         leftsize -= written;
     }
