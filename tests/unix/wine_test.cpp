@@ -1,6 +1,6 @@
 // The 32-bit Windows program end to end under Wine, on a system set up for
-// Russian: on a pipe without console input, and in a console on a
-// pseudo-terminal, whatever the console's code page.
+// Russian and on systems that are not: on a pipe without console input, and
+// in a console on a pseudo-terminal, whatever the console's code page.
 
 #include "harness.h"
 
@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,20 +19,44 @@ namespace {
 
 using namespace harness;
 
-commandline sumlistsexe(const std::vector<std::string>& arguments = {})
+// Wine takes the Windows system's locale, and with it the code pages, from
+// the Unix locale it starts in.
+struct windowssystem {
+    const char* name;
+    const char* locale;
+};
+constexpr windowssystem russian{"russian", "ru_RU.UTF-8"}; // ANSI 1251, OEM 866
+constexpr windowssystem othersystems[] = {
+    {"english", "en_US.UTF-8"}, // 1252, 437
+    {"german", "de_DE.UTF-8"},  // 1252, 850
+    {"greek", "el_GR.UTF-8"},   // 1253, 737
+};
+
+void PrintTo(const windowssystem& system, std::ostream* out)
 {
-    std::vector<std::string> words{WINERUN, SUMLISTSEXE};
+    *out << system.name;
+}
+
+commandline sumlistsexe(const std::vector<std::string>& arguments = {}, const windowssystem& system = russian)
+{
+    std::vector<std::string> words{WINERUN, "--locale", system.locale, SUMLISTSEXE};
     words.insert(words.end(), arguments.begin(), arguments.end());
     return commandline(words);
 }
 
+// A file of this system as a Windows program names it: in a Wine prefix, / is
+// the drive Z:.
+std::string windowspath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
 // The program started in a console that the helper sets up first (see
 // inconsole.cpp). The helper is beside the program, so both run in one Wine
-// prefix, where / is the drive Z:.
-commandline inconsole(const std::string& setup)
+// prefix.
+commandline inconsole(const std::string& setup, const std::string& program = windowspath(SUMLISTSEXE))
 {
-    std::string program = std::string("Z:") + SUMLISTSEXE;
-    std::replace(program.begin(), program.end(), '/', '\\');
     return commandline({WINERUN, INCONSOLE, setup, program});
 }
 
@@ -41,6 +67,66 @@ TEST(wine, writesthesamebytesasonlinuxwithcrlflineends)
         EXPECT_TRUE(exitedwith(run.status, 0));
         EXPECT_EQ(run.output, crlf(oemlines));
     }
+}
+
+// On a system that is not Russian, the program's manifest gives it the
+// Russian code pages: the same bytes, the same letters on the screen.
+class othersystem : public ::testing::TestWithParam<windowssystem> {};
+
+TEST_P(othersystem, writesthesamebytesasonarussiansystem)
+{
+    const runresult run = runpiped(sumlistsexe({}, GetParam()), keyboardless::devnull);
+    EXPECT_TRUE(exitedwith(run.status, 0));
+    EXPECT_EQ(run.output, crlf(oemlines));
+    EXPECT_EQ(run.output.size(), 169U);
+}
+
+TEST_P(othersystem, aconsoleshowsthecaptionsinletters)
+{
+    terminalrun run(sumlistsexe({}, GetParam()));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, othersystem, ::testing::ValuesIn(othersystems),
+                         [](const ::testing::TestParamInfo<windowssystem>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The file properties that Windows shows, from the version resource.
+TEST(wine, theversionresourcegivestheprojectsversionandcopyright)
+{
+    std::ifstream licence(LICENSEFILE);
+    std::string copyright;
+    while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) {
+    }
+    ASSERT_FALSE(copyright.empty()) << "no Copyright line in " << LICENSEFILE;
+    const std::string version = PROJECTVERSION;
+
+    const runresult run = runpiped(commandline({WINERUN, VERSIONINFO, windowspath(SUMLISTSEXE)}), keyboardless::devnull);
+    ASSERT_TRUE(exitedwith(run.status, 0)) << run.errors;
+    std::istringstream fields(run.output);
+    std::string description;
+    std::vector<std::string> others;
+    for (std::string field; std::getline(fields, field);) {
+        if (!field.empty() && field.back() == '\r') {
+            field.pop_back();
+        }
+        if (field.rfind("FileDescription=", 0) == 0) {
+            description = field;
+        } else {
+            others.push_back(field);
+        }
+    }
+    EXPECT_GT(description.size(), std::string("FileDescription=").size());
+    const std::vector<std::string> expected = {
+        "fixed=" + version + ".0",  "fixedproduct=" + version + ".0",   "FileVersion=" + version,
+        "InternalName=sumlists",    "LegalCopyright=" + copyright,      "OriginalFilename=sumlists.exe",
+        "ProductName=sumlists",     "ProductVersion=" + version,
+    };
+    EXPECT_EQ(others, expected);
 }
 
 TEST(wine, afailedwriteissaidandendswithone)
@@ -94,6 +180,29 @@ INSTANTIATE_TEST_SUITE_P(sumlists, console,
                          [](const ::testing::TestParamInfo<consolecase>& info) {
                              return std::string(info.param.name);
                          });
+
+// From a file or NUL, as in a batch file, the wait ends at once: as with
+// cmd's own pause.
+TEST(console, inputfromnulorafileendsthewaitwithoutakey)
+{
+    for (const std::string& input : {std::string("NUL"), windowspath(LICENSEFILE)}) {
+        terminalrun run(inconsole("cmd", windowspath(SUMLISTSEXE) + " < " + input));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines) << input;
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << input;
+    }
+}
+
+// A paste ends the wait, and none of it is left for cmd to read.
+TEST(console, apasteistakenwhole)
+{
+    terminalrun run(inconsole("keysleft"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    run.type("dir /w");
+    EXPECT_TRUE(run.shows("key presses left: 0"));
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+}
 
 TEST(console, afailedwriteissaidstillwaitsandendswithone)
 {

@@ -9,6 +9,8 @@
 //   inconsole keysleft PROGRAM  once the program has ended, says how many key
 //                               presses it left in the console's input for
 //                               whatever reads it next: "key presses left: N"
+//   inconsole cmd LINE          runs the line through cmd /c, as typed at its
+//                               prompt or written in a batch file
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +65,7 @@ int fail(const char* what)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin|keysleft PROGRAM\n");
+        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin|keysleft PROGRAM | inconsole cmd LINE\n");
         return 2;
     }
     const std::string how = argv[1];
@@ -80,15 +82,20 @@ int main(int argc, char** argv)
         startup.hStdInput = inherited(::GetStdHandle(STD_INPUT_HANDLE));
         startup.hStdOutput = input;
         startup.hStdError = inherited(::GetStdHandle(STD_ERROR_HANDLE));
-    } else if (how == "keysleft") {
-        // The program as it is.
+    } else if (how == "keysleft" || how == "cmd") {
+        // The console as it is.
     } else if (::SetConsoleOutputCP(static_cast<UINT>(std::strtoul(how.c_str(), nullptr, 10))) == 0) {
         return fail("SetConsoleOutputCP");
     }
 
+    const char* program = argv[2];
     std::string commandline = std::string("\"") + argv[2] + "\"";
+    if (how == "cmd") {
+        program = nullptr; // found on the path
+        commandline = std::string("cmd /c ") + argv[2];
+    }
     PROCESS_INFORMATION started{};
-    if (::CreateProcessA(argv[2], commandline.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)
+    if (::CreateProcessA(program, commandline.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)
         == 0) {
         return fail("CreateProcess");
     }
