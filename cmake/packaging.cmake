@@ -52,6 +52,9 @@ else()
     install(FILES ${PROJECT_BINARY_DIR}/sumlists.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz README.md
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # The lintian tags that are deliberate, each with its reason.
+    install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME ${CPACK_PACKAGE_NAME})
 
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
