@@ -105,7 +105,8 @@ TEST(wine, theversionresourcegivestheprojectsversionandcopyright)
     ASSERT_FALSE(copyright.empty()) << "no Copyright line in " << LICENSEFILE;
     const std::string version = PROJECTVERSION;
 
-    const runresult run = runpiped(commandline({WINERUN, VERSIONINFO, windowspath(SUMLISTSEXE)}), keyboardless::devnull);
+    const runresult run =
+        runpiped(commandline({WINERUN, VERSIONINFO, windowspath(SUMLISTSEXE)}), keyboardless::devnull);
     ASSERT_TRUE(exitedwith(run.status, 0)) << run.errors;
     std::istringstream fields(run.output);
     std::string description;
@@ -122,9 +123,9 @@ TEST(wine, theversionresourcegivestheprojectsversionandcopyright)
     }
     EXPECT_GT(description.size(), std::string("FileDescription=").size());
     const std::vector<std::string> expected = {
-        "fixed=" + version + ".0",  "fixedproduct=" + version + ".0",   "FileVersion=" + version,
-        "InternalName=sumlists",    "LegalCopyright=" + copyright,      "OriginalFilename=sumlists.exe",
-        "ProductName=sumlists",     "ProductVersion=" + version,
+        "fixed=" + version + ".0", "fixedproduct=" + version + ".0", "FileVersion=" + version,
+        "InternalName=sumlists",   "LegalCopyright=" + copyright,    "OriginalFilename=sumlists.exe",
+        "ProductName=sumlists",    "ProductVersion=" + version,
     };
     EXPECT_EQ(others, expected);
 }

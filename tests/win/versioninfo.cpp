@@ -35,10 +35,10 @@ int main(int argc, char** argv)
         print("fixed", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
         print("fixedproduct", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
     }
-    const char* const fields[] = {"FileDescription", "FileVersion", "InternalName",  "LegalCopyright",
+    const char* const fields[] = {"FileDescription",  "FileVersion", "InternalName",  "LegalCopyright",
                                   "OriginalFilename", "ProductName", "ProductVersion"};
     for (const char* field : fields) {
-        const std::string path = std::string("\\StringFileInfo\\040904B0\\") + field;
+        const std::string path = std::string(R"(\StringFileInfo\040904B0\)") + field;
         if (::VerQueryValueA(info.data(), path.c_str(), &value, &length) != 0 && length > 0) {
             std::printf("%s=%s\n", field, static_cast<const char*>(value));
         }
