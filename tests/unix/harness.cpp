@@ -476,6 +476,20 @@ bool terminalrun::shows(const std::string& ending)
     return showing();
 }
 
+std::optional<std::string> terminalrun::rowstarting(const std::string& beginning)
+{
+    const auto find = [this, &beginning]() -> std::optional<std::string> {
+        for (const std::string& row : screen()) {
+            if (row.rfind(beginning, 0) == 0) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    };
+    readuntil([&find] { return find().has_value(); });
+    return find();
+}
+
 void terminalrun::signalforeground(int signo) const
 {
     const pid_t group = ::tcgetpgrp(master);

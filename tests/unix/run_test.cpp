@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -466,7 +468,9 @@ TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
 commandline injob(const std::string& script)
 {
     // wait reports a stop of the job too (128 + SIGSTOP, SIGTSTP, SIGTTIN,
-    // SIGTTOU); the job has ended when it reports anything else.
+    // SIGTTOU); the job has ended when it reports anything else. Once bash
+    // has said on the terminal how the job ended ("[1]+  Terminated"), which
+    // it may do first, it has forgotten the job: wait then says 127.
     const std::string preamble =
         "set -m\n"
         "ended() {\n"
@@ -484,6 +488,7 @@ struct jobcase {
     bool stopinthewait; // the test stops the job once it waits, as from another shell
     bool keyends;       // a key typed once the job waits again ends it
     const char* ended;
+    const char* said = nullptr; // how bash says the job ended, if it may say so first
 };
 
 void PrintTo(const jobcase& c, std::ostream* out)
@@ -507,7 +512,17 @@ TEST_P(jobcontrol, endsasthejobsays)
         ASSERT_TRUE(run.echooff()) << "the job never took the wait's mode in the foreground";
         run.type("k");
     }
-    EXPECT_TRUE(run.shows(c.ended)) << "the job did not end as " << c.ended;
+    const std::optional<std::string> ended = run.rowstarting("ended ");
+    ASSERT_TRUE(ended.has_value()) << "the job did not end; the screen:\n" << ::testing::PrintToString(run.screen());
+    if (c.said != nullptr && *ended == "ended 127") {
+        const rows screen = run.screen();
+        EXPECT_TRUE(std::any_of(screen.begin(), screen.end(),
+                                [&c](const std::string& row) { return row.find(c.said) != std::string::npos; }))
+            << "bash did not say the job ended as " << c.said << "; the screen:\n"
+            << ::testing::PrintToString(screen);
+    } else {
+        EXPECT_EQ(*ended, c.ended);
+    }
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
     EXPECT_TRUE(run.attributesasbefore());
 }
@@ -516,8 +531,10 @@ INSTANTIATE_TEST_SUITE_P(
     sumlists, jobcontrol,
     ::testing::Values(
         // kill %1 sends SIGTERM, then SIGCONT to a stopped job.
-        jobcase{"stoppedthenkilled", "\"$1\"; echo \"stopped $?\"; kill %1; ended", true, false, "ended 143"},
-        jobcase{"inthebackgroundthenkilled", "\"$1\" & stopped; kill %1; ended", false, false, "ended 143"},
+        jobcase{"stoppedthenkilled", "\"$1\"; echo \"stopped $?\"; kill %1; ended", true, false, "ended 143",
+                "Terminated"},
+        jobcase{"inthebackgroundthenkilled", "\"$1\" & stopped; kill %1; ended", false, false, "ended 143",
+                "Terminated"},
         jobcase{"stoppedthenbackgroundthenforeground",
                 "\"$1\"; echo \"stopped $?\"; bg %1 >/dev/null; stopped; fg %1 >/dev/null; echo \"ended $?\"", true,
                 true, "ended 0"},
