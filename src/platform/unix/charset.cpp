@@ -18,7 +18,7 @@ constexpr const char* fallback = "UTF-8";
 bool known(const std::string& charset)
 {
     const iconv_t converter = ::iconv_open(charset.c_str(), "CP866");
-    if (converter == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv's own value
+    if (converter == platform::noconverter) {
         return false;
     }
     ::iconv_close(converter);

@@ -5,7 +5,13 @@
 
 #include <string>
 
+#include <iconv.h>
+
 namespace platform {
+
+// What iconv_open gives when it has no converter.
+inline const iconv_t noconverter =
+    reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own value
 
 // The terminal's character set as the locale variables give it, decided on
 // the first call and the same from then on:

@@ -24,9 +24,6 @@ namespace {
 
 constexpr char escape = '\x1b';
 
-// What iconv_open gives when it has no converter.
-const iconv_t noconverter = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own value
-
 // No key is this long: a run of bytes that long is taken as done.
 constexpr std::size_t longestkey = 32;
 

@@ -18,9 +18,6 @@
 
 namespace {
 
-// What iconv_open gives when it has no converter.
-const iconv_t noconverter = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own value
-
 // Writes all of data to fd, going on after interrupted and partial writes.
 // A descriptor left non-blocking (the flag is shared with whoever else has it
 // open) refuses a write it cannot take at once; then the bytes wait for room.
@@ -53,7 +50,7 @@ std::string forterminal(const char* data, std::size_t size)
     std::string result;
     result.reserve(size * 2);
     const iconv_t converter = ::iconv_open(platform::terminalcharset().c_str(), "CP866");
-    if (converter == noconverter) {
+    if (converter == platform::noconverter) {
         for (const char c : std::string_view(data, size)) {
             result += static_cast<unsigned char>(c) < 0x80 ? c : '?';
         }
