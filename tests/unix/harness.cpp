@@ -466,28 +466,20 @@ bool terminalrun::paste(const std::string& text, std::size_t piece, std::chrono:
     return written;
 }
 
-bool terminalrun::shows(const std::string& ending)
+std::optional<std::string> terminalrun::findrow(const std::function<bool(const std::string&)>& matches)
 {
-    const auto showing = [this, &ending] {
+    const auto find = [this, &matches]() -> std::optional<std::string> {
         const rows now = screen();
-        return std::any_of(now.begin(), now.end(), [&ending](const std::string& row) { return endswith(row, ending); });
-    };
-    readuntil(showing);
-    return showing();
-}
-
-std::optional<std::string> terminalrun::rowstarting(const std::string& beginning)
-{
-    const auto find = [this, &beginning]() -> std::optional<std::string> {
-        for (const std::string& row : screen()) {
-            if (row.rfind(beginning, 0) == 0) {
-                return row;
-            }
-        }
-        return std::nullopt;
+        const auto found = std::find_if(now.begin(), now.end(), matches);
+        return found == now.end() ? std::nullopt : std::optional<std::string>(*found);
     };
     readuntil([&find] { return find().has_value(); });
     return find();
+}
+
+bool terminalrun::shows(const std::string& ending)
+{
+    return findrow([&ending](const std::string& row) { return endswith(row, ending); }).has_value();
 }
 
 void terminalrun::signalforeground(int signo) const

@@ -164,11 +164,11 @@ public:
     // False if a piece could not be written before the bound passed.
     bool paste(const std::string& text, std::size_t piece, std::chrono::milliseconds gap);
 
+    // The first row of the screen that matches, once one does, or nothing
+    // when the bound passes.
+    std::optional<std::string> findrow(const std::function<bool(const std::string&)>& matches);
     // Whether a row of the screen ends with ending before the bound passes.
     bool shows(const std::string& ending);
-    // The first row of the screen that starts with beginning, once one does,
-    // or nothing when the bound passes.
-    std::optional<std::string> rowstarting(const std::string& beginning);
 
     // Sends a signal to the terminal's foreground process group, as its
     // Ctrl+Z or Ctrl+C would, or a kill from another shell.

@@ -512,14 +512,14 @@ TEST_P(jobcontrol, endsasthejobsays)
         ASSERT_TRUE(run.echooff()) << "the job never took the wait's mode in the foreground";
         run.type("k");
     }
-    const std::optional<std::string> ended = run.rowstarting("ended ");
+    const std::optional<std::string> ended =
+        run.findrow([](const std::string& row) { return row.rfind("ended ", 0) == 0; });
     ASSERT_TRUE(ended.has_value()) << "the job did not end; the screen:\n" << ::testing::PrintToString(run.screen());
     if (c.said != nullptr && *ended == "ended 127") {
-        const rows screen = run.screen();
-        EXPECT_TRUE(std::any_of(screen.begin(), screen.end(),
-                                [&c](const std::string& row) { return row.find(c.said) != std::string::npos; }))
+        EXPECT_TRUE(
+            run.findrow([&c](const std::string& row) { return row.find(c.said) != std::string::npos; }).has_value())
             << "bash did not say the job ended as " << c.said << "; the screen:\n"
-            << ::testing::PrintToString(screen);
+            << ::testing::PrintToString(run.screen());
     } else {
         EXPECT_EQ(*ended, c.ended);
     }
