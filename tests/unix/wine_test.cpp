@@ -194,15 +194,30 @@ TEST(console, inputfromnulorafileendsthewaitwithoutakey)
     }
 }
 
-// A paste ends the wait, and none of it is left for cmd to read.
+// A paste ends the wait, and none of it is left for cmd to read: a short one
+// that comes at once, and a large one in pieces, as a terminal delivers it.
 TEST(console, apasteistakenwhole)
 {
-    terminalrun run(inconsole("keysleft"));
-    ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
-    run.type("dir /w");
-    EXPECT_TRUE(run.shows("key presses left: 0"));
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    std::string large;
+    while (large.size() < 40000) {
+        large += "echo pasted " + std::to_string(large.size()) + "\r";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t piece;
+    } cases[] = {
+        {"short", "dir /w", 6},
+        {"large", large, 4096},
+    };
+    for (const auto& c : cases) {
+        terminalrun run(inconsole("keysleft"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines) << c.name;
+        ASSERT_TRUE(run.paste(c.text, c.piece, std::chrono::milliseconds{1})) << c.name;
+        EXPECT_TRUE(run.shows("key presses left: 0")) << c.name << ":\n" << ::testing::PrintToString(run.screen());
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << c.name;
+    }
 }
 
 TEST(console, afailedwriteissaidstillwaitsandendswithone)

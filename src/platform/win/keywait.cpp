@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 
@@ -11,6 +12,12 @@
 #include <windows.h>
 
 namespace {
+
+// A key's press, not its release nor any other event.
+bool keypress(const INPUT_RECORD& record)
+{
+    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != FALSE;
+}
 
 // Whether a key press waits in the console's input. Whatever comes before it
 // (the release of a key, focus and mouse events) is taken out of its way, as
@@ -20,12 +27,31 @@ bool keywaiting(HANDLE console)
     INPUT_RECORD record{};
     DWORD count = 0;
     while (::PeekConsoleInputW(console, &record, 1, &count) != 0 && count == 1) {
-        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != FALSE) {
+        if (keypress(record)) {
             return true;
         }
         ::ReadConsoleInputW(console, &record, 1, &count);
     }
     return false;
+}
+
+// Takes the input that is already there, up to limit key presses, many
+// records a call: each call is a round trip to the console. Returns the key
+// presses taken.
+std::size_t takekeys(HANDLE console, std::size_t limit)
+{
+    std::array<INPUT_RECORD, 512> records{};
+    DWORD count = 0;
+    if (::PeekConsoleInputW(console, records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
+        return 0;
+    }
+    DWORD take = 0;
+    std::size_t presses = 0;
+    for (; take < count && presses < limit; ++take) {
+        presses += keypress(records[take]) ? 1 : 0;
+    }
+    ::ReadConsoleInputW(console, records.data(), take, &count);
+    return presses;
 }
 
 // Takes what came with the key, if anything is already there behind it (the
@@ -46,10 +72,7 @@ void takepaste(HANDLE console)
             return;
         }
         if (keywaiting(console)) {
-            INPUT_RECORD record{};
-            DWORD count = 0;
-            ::ReadConsoleInputW(console, &record, 1, &count);
-            ++taken;
+            taken += takekeys(console, platform::pastebytes - taken);
             continue;
         }
         const auto wait = std::min(left, platform::keyfollowup);
