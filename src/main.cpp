@@ -3,10 +3,11 @@
 
 #include "platform/platform.h"
 #include "sumclass.h"
+#include "textout.h"
 #include "tooem.h"
 
 #include <cstdint>
-#include <iostream>
+#include <cstdio>
 #include <list>
 #include <string>
 
@@ -21,32 +22,34 @@ const std::string mergedcaption =
     "\xCE\xE1\xFA\xE5\xE4\xE8\xED\xE5\xED\xED\xFB\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: "; // "Объединенный список: "
 
 // Captions are shown in the console's code page.
-void writecaption(const std::string& caption)
+void writecaption(textout& out, const std::string& caption)
 {
-    std::cout << tooem(caption);
+    out.add(tooem(caption));
 }
 
-void writesums(const sumlist& list)
+void writesums(textout& out, const sumlist& list)
 {
     for (const sumclass& record : list) {
-        std::cout << record.getsum() << ' ';
+        out.addnumber(record.getsum());
+        out.add(" ");
     }
 }
 
-void endline()
+void endline(textout& out)
 {
-    std::cout << '\n' << std::flush;
+    out.add("\n");
+    out.flush();
 }
 
 // Whether all of standard output was written; if not, says why on standard
 // error.
-bool allwritten(const platform::console& console)
+bool allwritten(const textout& out)
 {
-    const std::string reason = console.failure();
-    if (reason.empty()) {
+    if (out.failure().empty()) {
         return true;
     }
-    std::cerr << "sumlists: cannot write standard output: " << reason << std::endl;
+    const std::string message = "sumlists: cannot write standard output: " + out.failure() + "\n";
+    std::fputs(message.c_str(), stderr);
     return false;
 }
 
@@ -54,33 +57,32 @@ bool allwritten(const platform::console& console)
 
 int main()
 {
-    // Not const: std::cout writes through it.
-    platform::console console;
+    textout out;
 
     sumlist first;
     for (std::int32_t i = 0; i < 10; ++i) {
         first.push_back(sumclass(i, i));
     }
-    writecaption(firstcaption);
-    writesums(first);
-    endline();
+    writecaption(out, firstcaption);
+    writesums(out, first);
+    endline(out);
 
     sumlist second;
     for (std::int32_t i = 0; i < 10; ++i) {
         second.push_back(sumclass(5 * i, 10 * i));
     }
-    writecaption(secondcaption);
-    writesums(second);
-    endline();
+    writecaption(out, secondcaption);
+    writesums(out, second);
+    endline(out);
 
     // Relinks the second list's records into the first; on equal sums the
     // first list's record stays in front. The second list ends empty.
     first.merge(second);
-    writecaption(mergedcaption);
-    writesums(first);
+    writecaption(out, mergedcaption);
+    writesums(out, first);
     // No line end follows, but the merged list is on screen during the wait.
-    std::cout.flush();
-    const bool written = allwritten(console);
+    out.flush();
+    const bool written = allwritten(out);
 
     platform::getkey();
     return written ? 0 : 1;

@@ -1,4 +1,5 @@
-// The terminal's character set, as the locale variables give it. The test
+// The terminal's character set, as the locale variables give it, and its
+// converter. The test
 // setup installs ru_RU.UTF-8 and ru_RU.KOI8-R; the zz_ZZ names are installed
 // nowhere.
 
@@ -42,7 +43,35 @@ TEST(charset, followsthelocaleitsnameoritsfallback)
         {"emptylcallbeforeclocale", "", "C", "zz_ZZ.KOI8-R", "UTF-8"},
     };
     for (const variables& c : cases) {
-        EXPECT_EQ(platform::charsetfor(c.lcall, c.lcctype, c.lang), c.charset) << c.name;
+        const platform::terminalset decided = platform::charsetfor(c.lcall, c.lcctype, c.lang);
+        EXPECT_EQ(decided.name, c.charset) << c.name;
+        EXPECT_TRUE(decided.fromoem.open()) << c.name;
+    }
+}
+
+// A converter kept for the run ends each text whole, and starts the next one
+// from its initial state: UTF-7 ends a run of letters with '-' only once the
+// conversion is ended, and starts a new one with '+' (a space ends it too).
+TEST(converter, endseachtextwholeandstartsthenextafresh)
+{
+    const platform::converter toutf7("UTF-7", "CP866");
+    ASSERT_TRUE(toutf7.open());
+    EXPECT_EQ(toutf7.all("\x8F"), "+BB8-");
+    EXPECT_EQ(toutf7.all("\x8F"), "+BB8-");
+    EXPECT_EQ(toutf7.all("1 \x8F 2"), "1 +BB8 2");
+}
+
+TEST(converter, showsacharacterthesetlacksasonequestionmark)
+{
+    const struct {
+        const char* name;
+        platform::converter converter;
+    } cases[] = {
+        {"latin1", platform::converter("ISO-8859-1", "CP866")},
+        {"noconverter", platform::converter(nullptr)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.converter.all("\x8F\xA5 12 \xE0"), "?? 12 ?") << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -27,12 +28,15 @@ constexpr std::array<unsigned char, 128> oemhigh = {
 
 namespace platform {
 
-void chartooem(const char* source, char* destination)
+std::string chartooem(const char* source)
 {
-    do {
+    // One byte out for each byte in.
+    std::string result;
+    for (; *source != '\0'; ++source) {
         const auto byte = static_cast<unsigned char>(*source);
-        *destination++ = static_cast<char>(byte < 0x80 ? byte : oemhigh[byte - 0x80]);
-    } while (*source++ != '\0');
+        result.push_back(static_cast<char>(byte < 0x80 ? byte : oemhigh[byte - 0x80]));
+    }
+    return result;
 }
 
 } // namespace platform

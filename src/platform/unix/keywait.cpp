@@ -121,14 +121,8 @@ void readkey(int fd, const platform::keygrammar& grammar)
 
 namespace platform {
 
-keygrammar::keygrammar(const std::string& charset) : decoder(::iconv_open("UTF-32LE", charset.c_str())) {}
-
-keygrammar::~keygrammar()
-{
-    if (decoder != noconverter) {
-        ::iconv_close(decoder);
-    }
-}
+// UCS-4 is built into the C library's iconv: no module to load for it.
+keygrammar::keygrammar(const std::string& charset) : decoder("UCS-4LE", charset.c_str()) {}
 
 bool keygrammar::wholekey(std::string_view bytes) const
 {
@@ -153,7 +147,7 @@ bool keygrammar::wholecharacter(std::string_view bytes) const
     if (bytes.empty()) {
         return false;
     }
-    if (decoder == noconverter) {
+    if (!decoder.open()) {
         return true;
     }
     // Room for one character, and no more: iconv stops once it is decoded.
@@ -163,11 +157,12 @@ bool keygrammar::wholecharacter(std::string_view bytes) const
     std::array<char, 4> character{};
     char* out = character.data();
     std::size_t outleft = character.size();
-    ::iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-    const std::size_t decoded = ::iconv(decoder, &inat, &inleft, &out, &outleft);
+    const std::size_t decoded = ::iconv(decoder.get(), &inat, &inleft, &out, &outleft);
+    const int error = errno;
+    decoder.reset();
     // EINVAL: the character is not yet whole; anything else ends it: it was
     // decoded (E2BIG: with more behind it), or it never will be (EILSEQ).
-    return decoded != static_cast<std::size_t>(-1) || errno != EINVAL || outleft == 0;
+    return decoded != static_cast<std::size_t>(-1) || error != EINVAL || outleft == 0;
 }
 
 void getkey()
@@ -182,7 +177,7 @@ void getkey()
     }
     // Interrupted by a stop, or by a program in the background until it is
     // brought to the foreground, the read starts again.
-    const keygrammar grammar(terminalcharset());
+    const keygrammar grammar(terminalcharset().name);
     const waitmode mode;
     readkey(STDIN_FILENO, grammar);
 }

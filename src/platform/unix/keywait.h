@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <iconv.h>
+#include "charset.h"
 
 namespace platform {
 
@@ -15,9 +15,6 @@ class keygrammar {
 public:
     // For a terminal in charset, as iconv names it.
     explicit keygrammar(const std::string& charset);
-    ~keygrammar();
-    keygrammar(const keygrammar&) = delete;
-    keygrammar& operator=(const keygrammar&) = delete;
 
     // Whether bytes begin with the whole of one key: a character of the
     // terminal's set other than Escape, Escape '[' with its parameters up to
@@ -31,9 +28,9 @@ private:
     // decodes, or bytes that never will.
     [[nodiscard]] bool wholecharacter(std::string_view bytes) const;
 
-    // From the set to UTF-32, which says how long a character is; none when
+    // From the set to UCS-4, which says how long a character is; none when
     // iconv does not know the set, and then every byte is a character.
-    iconv_t decoder;
+    converter decoder;
 };
 
 } // namespace platform

@@ -5,14 +5,12 @@
 #include "platform/platform.h"
 #include "ready.h"
 
-#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include <iconv.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -41,41 +39,6 @@ bool writeall(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// Text in code page 866 in the terminal's character set, for a terminal, which
-// never gets the 866 bytes themselves: in a set without Cyrillic, each letter
-// it cannot show is one '?', so that the numbers and the layout stay as they
-// are; and so is every letter when iconv has no converter at all.
-std::string forterminal(const char* data, std::size_t size)
-{
-    std::string result;
-    result.reserve(size * 2);
-    const iconv_t converter = ::iconv_open(platform::terminalcharset().c_str(), "CP866");
-    if (converter == platform::noconverter) {
-        for (const char c : std::string_view(data, size)) {
-            result += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        }
-        return result;
-    }
-    std::string text(data, size);
-    char* in = text.data();
-    std::size_t inleft = size;
-    std::array<char, 256> chunk{};
-    while (inleft > 0) {
-        char* out = chunk.data();
-        std::size_t outleft = chunk.size();
-        const std::size_t converted = ::iconv(converter, &in, &inleft, &out, &outleft);
-        result.append(chunk.data(), chunk.size() - outleft);
-        if (converted == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A character the set lacks (EILSEQ).
-            result += '?';
-            ++in;
-            --inleft;
-        }
-    }
-    ::iconv_close(converter);
-    return result;
-}
-
 } // namespace
 
 namespace platform {
@@ -86,7 +49,10 @@ std::string writeout(const char* data, std::size_t size)
         // A file or a pipe gets the OEM bytes themselves.
         return writeall(STDOUT_FILENO, data, size) ? std::string() : std::strerror(errno);
     }
-    const std::string shown = forterminal(data, size);
+    // A terminal never gets the 866 bytes themselves: in a set without
+    // Cyrillic, each letter it cannot show is one '?', so that the numbers
+    // and the layout stay as they are.
+    const std::string shown = terminalcharset().fromoem.all(std::string_view(data, size));
     // The reason is read before the text is released, which may change errno.
     return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? std::string() : std::strerror(errno);
 }

@@ -1,14 +1,75 @@
-// The code pages on Windows: the system translates between its own.
+// The code pages on Windows. A system whose code pages are those of a Russian
+// one (or Windows 11, which gives the program the code pages its manifest
+// asks for) translates with its own CharToOemA. Any other system's code pages
+// would read the captions as other letters, or as UTF-8, so there the program
+// names the two code pages itself.
 
+#include "codepages.h"
 #include "platform/platform.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <windows.h>
 
+namespace {
+
+// Appends source's size bytes, at most INT_MAX, in code page 866 to result.
+bool appendoem(const char* source, int size, std::string& result)
+{
+    const int wide = ::MultiByteToWideChar(platform::storedcodepage, 0, source, size, nullptr, 0);
+    if (wide <= 0) {
+        return false;
+    }
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    if (::MultiByteToWideChar(platform::storedcodepage, 0, source, size, text.data(), wide) != wide) {
+        return false;
+    }
+    const int length = ::WideCharToMultiByte(platform::oemcodepage, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) {
+        return false;
+    }
+    const std::size_t at = result.size();
+    result.resize(at + static_cast<std::size_t>(length));
+    return ::WideCharToMultiByte(platform::oemcodepage, 0, text.data(), wide, result.data() + at, length, nullptr,
+                                 nullptr)
+        == length;
+}
+
+} // namespace
+
 namespace platform {
 
-void chartooem(const char* source, char* destination)
+std::string storedtooem(const char* source, std::size_t size)
 {
-    ::CharToOemA(source, destination);
+    // Windows-1251 has one byte for each character, so the text may be cut
+    // into pieces anywhere, each short enough for the system's int lengths.
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    std::string result;
+    for (std::size_t at = 0; at < size; at += piece) {
+        const std::size_t count = std::min(piece, size - at);
+        if (!appendoem(source + at, static_cast<int>(count), result)) {
+            return {};
+        }
+    }
+    return result;
+}
+
+std::string chartooem(const char* source)
+{
+    const std::size_t size = std::strlen(source);
+    if (::GetACP() != storedcodepage || ::GetOEMCP() != oemcodepage) {
+        return storedtooem(source, size);
+    }
+    // Between these two code pages the translation is byte for byte: the
+    // result fits in the source's length, and its NUL is looked for no
+    // further than that.
+    std::vector<char> buffer(size + 1, '\0');
+    ::CharToOemA(source, buffer.data());
+    return {buffer.data(), ::strnlen(buffer.data(), size)};
 }
 
 } // namespace platform

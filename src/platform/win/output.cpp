@@ -1,10 +1,11 @@
-// Standard output on Windows: a console shows the OEM text as the letters its
-// bytes stand for, whatever code page the console is set to; a file or a pipe
-// gets the OEM bytes.
+// Standard output on Windows: a console shows the code page 866 text as the
+// letters its bytes stand for, whatever code page the console or the system
+// is set to; a file or a pipe gets the 866 bytes.
 //
 // Standard error is left to the C runtime as it is: the program's own words
 // there are ASCII, the same in every code page, and so is the reason below.
 
+#include "codepages.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -35,9 +36,9 @@ std::string reason(DWORD code)
     return result;
 }
 
-// Shows OEM text on the console as UTF-16, which the console draws as the
-// letters themselves. The bytes are decoded with the OEM code page, the one
-// they were translated into, not the console's own.
+// Shows code page 866 text on the console as UTF-16, which the console draws
+// as the letters themselves. The bytes are decoded with the code page they
+// were translated into, not with the console's nor the system's own.
 std::string writeconsole(HANDLE console, const char* data, std::size_t size)
 {
     if (size == 0) {
@@ -47,9 +48,9 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
         return reason(ERROR_ARITHMETIC_OVERFLOW);
     }
     const int bytes = static_cast<int>(size);
-    const int length = ::MultiByteToWideChar(CP_OEMCP, 0, data, bytes, nullptr, 0);
+    const int length = ::MultiByteToWideChar(platform::oemcodepage, 0, data, bytes, nullptr, 0);
     std::wstring text(static_cast<std::size_t>(length), L'\0');
-    if (length == 0 || ::MultiByteToWideChar(CP_OEMCP, 0, data, bytes, text.data(), length) != length) {
+    if (length == 0 || ::MultiByteToWideChar(platform::oemcodepage, 0, data, bytes, text.data(), length) != length) {
         return reason(::GetLastError());
     }
     const wchar_t* left = text.data();

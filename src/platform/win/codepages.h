@@ -1,0 +1,23 @@
+#pragma once
+
+// The code pages of the Windows program's text.
+
+#include <cstddef>
+#include <string>
+
+#include <windows.h>
+
+namespace platform {
+
+// The captions are stored in Windows-1251, and what the program writes is
+// in 866, the OEM code page of a Russian system, on every system.
+constexpr UINT storedcodepage = 1251;
+constexpr UINT oemcodepage = 866;
+
+// Windows-1251 text of size bytes in code page 866, through UTF-16, each
+// length asked for first, so that none is assumed: a character that 866
+// lacks comes out as the system's nearest one, or '?'. Empty if the system
+// cannot translate between the two.
+std::string storedtooem(const char* source, std::size_t size);
+
+} // namespace platform
