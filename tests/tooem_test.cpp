@@ -63,4 +63,39 @@ TEST(tooem, givesoneoembyteforeachansibyte)
     }
 }
 
+// Whatever the system's code pages, a text of any length comes back whole,
+// byte for byte, and nothing past it is read.
+TEST(tooem, translateslongandunusualtextswhole)
+{
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte) {
+        every.push_back(static_cast<char>(byte));
+    }
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"onecyrillicletter", "\xFF"},
+        {"lettersonly", std::string(4096, '\xC0')},
+        {"everybytemanytimes",
+         [&every] {
+             std::string text;
+             while (text.size() < (std::size_t{3} << 20)) {
+                 text += every;
+             }
+             return text;
+         }()},
+        {"endsinaletter", "12 \xCF\xE5"},
+    };
+    for (const auto& c : cases) {
+        std::string expected;
+        for (const char byte : c.text) {
+            expected.push_back(static_cast<char>(expectedoem(static_cast<unsigned char>(byte))));
+        }
+        const std::string result = tooem(c.text);
+        EXPECT_EQ(result.size(), c.text.size()) << c.name;
+        EXPECT_TRUE(result == expected) << c.name;
+    }
+}
+
 } // namespace

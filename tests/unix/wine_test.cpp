@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <ostream>
@@ -31,11 +32,6 @@ constexpr windowssystem othersystems[] = {
     {"german", "de_DE.UTF-8"},  // 1252, 850
     {"greek", "el_GR.UTF-8"},   // 1253, 737
 };
-
-void PrintTo(const windowssystem& system, std::ostream* out)
-{
-    *out << system.name;
-}
 
 commandline sumlistsexe(const std::vector<std::string>& arguments = {}, const windowssystem& system = russian)
 {
@@ -69,13 +65,42 @@ TEST(wine, writesthesamebytesasonlinuxwithcrlflineends)
     }
 }
 
-// On a system that is not Russian, the program's manifest gives it the
-// Russian code pages: the same bytes, the same letters on the screen.
-class othersystem : public ::testing::TestWithParam<windowssystem> {};
+// On a system that is not Russian: the shipped program, whose manifest asks
+// for the Russian code pages as Windows 11 honours it; a copy whose manifest
+// asks for none, as Windows 10 and older see it; and a copy that runs in
+// UTF-8, as on a system set to use it for every program. Each writes the
+// same bytes as on a Russian system, and a console shows the same letters.
+struct programonsystem {
+    const char* program;
+    windowssystem system;
+};
+
+void PrintTo(const programonsystem& c, std::ostream* out)
+{
+    *out << c.program << "on" << c.system.name;
+}
+
+commandline startedon(const programonsystem& c)
+{
+    return commandline({WINERUN, "--locale", c.system.locale, std::string(WINDOWSBUILD) + "/" + c.program});
+}
+
+std::vector<programonsystem> programsonothersystems()
+{
+    std::vector<programonsystem> cases;
+    for (const char* program : {"sumlists.exe", "sumlists-nocodepage.exe", "sumlists-utf8.exe"}) {
+        for (const windowssystem& system : othersystems) {
+            cases.push_back({program, system});
+        }
+    }
+    return cases;
+}
+
+class othersystem : public ::testing::TestWithParam<programonsystem> {};
 
 TEST_P(othersystem, writesthesamebytesasonarussiansystem)
 {
-    const runresult run = runpiped(sumlistsexe({}, GetParam()), keyboardless::devnull);
+    const runresult run = runpiped(startedon(GetParam()), keyboardless::devnull);
     EXPECT_TRUE(exitedwith(run.status, 0));
     EXPECT_EQ(run.output, crlf(oemlines));
     EXPECT_EQ(run.output.size(), 169U);
@@ -83,16 +108,21 @@ TEST_P(othersystem, writesthesamebytesasonarussiansystem)
 
 TEST_P(othersystem, aconsoleshowsthecaptionsinletters)
 {
-    terminalrun run(sumlistsexe({}, GetParam()));
+    terminalrun run(startedon(GetParam()));
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.shown(threelines), threelines);
     run.type("k");
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(sumlists, othersystem, ::testing::ValuesIn(othersystems),
-                         [](const ::testing::TestParamInfo<windowssystem>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(sumlists, othersystem, ::testing::ValuesIn(programsonothersystems()),
+                         [](const ::testing::TestParamInfo<programonsystem>& info) {
+                             std::string name = std::string(info.param.program) + "on" + info.param.system.name;
+                             name.erase(std::remove_if(
+                                            name.begin(), name.end(),
+                                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }),
+                                        name.end());
+                             return name;
                          });
 
 // The file properties that Windows shows, from the version resource.

@@ -1,7 +1,13 @@
 // The translation tests expect a system set up for Russian; on any other the
-// platform's own translation gives other bytes, so say so first.
+// platform's own translation gives other bytes, so say so first. The
+// program's own translation, for every other system, gives the same bytes.
+
+#include "oemtable.h"
+#include "platform/win/codepages.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <windows.h>
 
@@ -9,4 +15,23 @@ TEST(system, hasthecyrillicansiandoemcodepages)
 {
     EXPECT_EQ(::GetACP(), 1251U);
     EXPECT_EQ(::GetOEMCP(), 866U);
+}
+
+TEST(storedtooem, givesthebytesthesystemstranslationgives)
+{
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte) {
+        every.push_back(static_cast<char>(byte));
+    }
+    std::string system(every.size() + 1, '\0');
+    ::CharToOemA(every.c_str(), system.data());
+    system.pop_back();
+    const std::string result = platform::storedtooem(every.data(), every.size());
+    ASSERT_EQ(result.size(), every.size());
+    EXPECT_EQ(result, system);
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        const auto ansi = static_cast<unsigned char>(every[i]);
+        EXPECT_EQ(static_cast<unsigned char>(result[i]), expectedoem(ansi)) << std::hex << "byte 0x" << int{ansi};
+    }
+    EXPECT_EQ(platform::storedtooem("", 0), "");
 }
