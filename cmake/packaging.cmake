@@ -16,14 +16,18 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
 set(CPACK_STRIP_FILES TRUE)
 
 if(WIN32)
-    # A folder a person unpacks and opens: the program, and beside it the
-    # README and the licence as text with CR LF line ends, in UTF-8 with a
-    # byte order mark, which every Notepad reads as UTF-8.
+    # A folder a person unpacks and opens: the program, and beside it a
+    # README for Windows users, the licence, and the licences of the
+    # runtime libraries linked into the program, as text with CR LF line
+    # ends, in UTF-8 with a byte order mark, which every Notepad reads as
+    # UTF-8.
     install(TARGETS sumlists RUNTIME DESTINATION .)
     string(ASCII 239 187 191 byteordermark)
-    foreach(text README.md LICENSE)
+    set(VERSION ${PROJECT_VERSION})
+    foreach(text packaging/windows/README.txt LICENSE packaging/windows/NOTICE.txt)
         get_filename_component(name ${text} NAME_WE)
         file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+        string(CONFIGURE "${content}" content @ONLY)
         string(REPLACE "\n" "\r\n" content "${content}")
         file(WRITE ${PROJECT_BINARY_DIR}/${name}.txt "${byteordermark}${content}")
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text})
