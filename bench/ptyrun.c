@@ -1,0 +1,75 @@
+/* Runs a program on a pseudo-terminal of its own and presses one key once it
+ * waits for one: once the terminal is out of canonical mode. Writes what the
+ * terminal was given to the file named first, and exits with the program's
+ * status. For bench/startup.
+ *
+ *   ptyrun OUTPUT PROGRAM [ARGUMENT...]
+ */
+#define _DEFAULT_SOURCE
+#include <errno.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: ptyrun OUTPUT PROGRAM [ARGUMENT...]\n");
+        return 2;
+    }
+    FILE* output = fopen(argv[1], "wb");
+    int master = -1;
+    int slave = -1;
+    if (output == NULL || openpty(&master, &slave, NULL, NULL, NULL) != 0) {
+        perror("ptyrun");
+        return 2;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        close(slave);
+        execvp(argv[2], argv + 2);
+        _exit(127);
+    }
+    int pressed = 0;
+    int status = 0;
+    for (;;) {
+        struct pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, 10) > 0) {
+            char chunk[4096];
+            const ssize_t got = read(master, chunk, sizeof chunk);
+            if (got > 0) {
+                fwrite(chunk, 1, (size_t)got, output);
+            }
+        }
+        struct termios settings;
+        if (!pressed && tcgetattr(slave, &settings) == 0 && (settings.c_lflag & ICANON) == 0) {
+            pressed = write(master, "k", 1) == 1;
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            break;
+        }
+    }
+    /* What the program wrote just before it ended. */
+    for (;;) {
+        struct pollfd ready = {master, POLLIN, 0};
+        char chunk[4096];
+        ssize_t got = 0;
+        if (poll(&ready, 1, 0) <= 0 || (got = read(master, chunk, sizeof chunk)) <= 0) {
+            break;
+        }
+        fwrite(chunk, 1, (size_t)got, output);
+    }
+    fclose(output);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
