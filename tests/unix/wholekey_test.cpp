@@ -25,8 +25,14 @@ const std::vector<keybytes> wholeeverywhere = {
     {"functionfive", "\x1B[15~"},
     {"ctrlarrow", "\x1B[1;5C"},
     {"functiononeinss3form", "\x1BOP"},
+    {"shiftfunctiononeinss3form", "\x1BO1;2P"},
+    {"konsoleshiftfunctionone", "\x1BO2P"},
+    {"linuxconsolefunctionone", "\x1B[[A"},
+    {"x10mousereport", "\x1B[M !!"},
+    {"sgrmousereport", "\x1B[<0;12;5M"},
     {"altletter", "\x1Bx"},
-    {"escapetwice", "\x1B\x1B"},
+    {"metaarrow", "\x1B\x1B[A"},
+    {"metaletter", "\x1B\x1Bx"},
     {"pastebeginningwithakey", "kabc\x1B"},
     {"arrowandmore", "\x1B[Ax"},
     // A sequence broken off by a byte that has no place in it.
@@ -40,6 +46,12 @@ const std::vector<keybytes> incompleteeverywhere = {
     {"functionfivewithoutitsfinalbyte", "\x1B[15"},
     {"ctrlarrowwithoutitsfinalbyte", "\x1B[1;5"},
     {"ss3alone", "\x1BO"},
+    {"ss3withoutitsfinalbyte", "\x1BO1;2"},
+    {"linuxconsolewithoutitsletter", "\x1B[["},
+    {"mousereportwithoutitsbytes", "\x1B[M"},
+    {"mousereportwithoutitslastbyte", "\x1B[M !"},
+    {"escapetwice", "\x1B\x1B"},
+    {"metawithhalfasequence", "\x1B\x1B[1;5"},
 };
 
 struct charsetcase {
@@ -110,6 +122,41 @@ TEST(wholekey, waitsfortherestofakey)
         for (const keybytes& c : cases) {
             EXPECT_FALSE(grammar.wholekey(c.bytes)) << set.charset << ": " << c.name;
         }
+    }
+}
+
+// Every key that the terminfo entries of the terminals in use declare,
+// arriving a byte at a time: no part of it is a whole key, so none of it is
+// left for the shell, and once all of it is there it is whole. Three forms
+// are whole only when the follow-up time has passed with nothing more: SCO's
+// Escape '[' 'M' (F1) and Escape '[' '[' (Ctrl+Shift+F6), which begin a
+// mouse report and a Linux console key, and rxvt's Shift keys, which end in
+// '$', an intermediate byte.
+struct terminfokey {
+    const char* terminal;
+    const char* capability;
+    const char* bytes;
+};
+
+const terminfokey terminfokeys[] = {
+#include "terminfokeys.inc"
+};
+
+bool endsbyfollowup(const std::string& key)
+{
+    return key == "\x1B[M" || key == "\x1B[[" || (key.size() > 2 && key.compare(0, 2, "\x1B[") == 0 && key.back() == '$');
+}
+
+TEST(wholekey, takeseveryterminfokeywholeabyteatatime)
+{
+    const platform::keygrammar grammar("UTF-8");
+    for (const terminfokey& c : terminfokeys) {
+        const std::string key = c.bytes;
+        for (std::size_t size = 1; size < key.size(); ++size) {
+            EXPECT_FALSE(grammar.wholekey(key.substr(0, size)))
+                << c.terminal << " " << c.capability << ": whole after " << size << " of " << key.size() << " bytes";
+        }
+        EXPECT_TRUE(grammar.wholekey(key) || endsbyfollowup(key)) << c.terminal << " " << c.capability;
     }
 }
 

@@ -27,15 +27,41 @@ constexpr char escape = '\x1b';
 // No key is this long: a run of bytes that long is taken as done.
 constexpr std::size_t longestkey = 32;
 
-// Whether the bytes after Escape '[' hold the sequence's final byte: any
-// from 0x40 to 0x7E after parameter bytes (0x30 to 0x3F) and intermediate
-// bytes (0x20 to 0x2F). Any other byte breaks the sequence off.
+// Whether bytes hold a byte outside from to to: the final byte of a
+// sequence whose parameters are bytes in that range, or one that breaks it
+// off.
+bool endsafter(std::string_view bytes, unsigned char from, unsigned char to)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [from, to](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < from || byte > to;
+    });
+}
+
+// Whether the bytes after Escape '[' are whole: ECMA-48's control sequence,
+// parameter bytes (0x30 to 0x3F) and intermediate bytes (0x20 to 0x2F) up to
+// a final byte (0x40 to 0x7E); the Linux console's function keys, '[' and
+// one byte; and an X10 mouse report, 'M' and three bytes.
 bool wholecontrolsequence(std::string_view bytes)
 {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte > 0x3F;
-    });
+    if (bytes.empty()) {
+        return false;
+    }
+    switch (bytes[0]) {
+    case '[':
+        return bytes.size() >= 2;
+    case 'M':
+        return bytes.size() >= 4;
+    default:
+        return endsafter(bytes, 0x20, 0x3F);
+    }
+}
+
+// Whether the bytes after Escape 'O' are whole: one byte, after parameter
+// bytes where a modifier is given, as xterm and VTE send them ("1;2P").
+bool wholess3(std::string_view bytes)
+{
+    return endsafter(bytes, 0x30, 0x3F);
 }
 
 // Reads what fd has into chunk, waiting for input however long it takes:
@@ -103,9 +129,15 @@ void takepaste(int fd)
 void readkey(int fd, const platform::keygrammar& grammar)
 {
     std::string key;
-    if (!readmore(fd, key) || platform::waitmode::refused()) {
+    if (!readmore(fd, key)) {
+        return;
+    }
+    if (platform::waitmode::refused()) {
         // A terminal that refused the wait's mode gives whole lines: the
-        // first is the key.
+        // first is the key, all of it, however long. The rest of a line is
+        // there at once; a line ended by Ctrl+D has no line end.
+        while (key.back() != '\n' && platform::ready(fd, POLLIN, 0) && readmore(fd, key)) {
+        }
         return;
     }
     while (!grammar.wholekey(key) && key.size() < longestkey) {
@@ -136,7 +168,10 @@ bool keygrammar::wholekey(std::string_view bytes) const
     case '[':
         return wholecontrolsequence(bytes.substr(2));
     case 'O':
-        return bytes.size() >= 3;
+        return wholess3(bytes.substr(2));
+    case escape:
+        // Meta (Alt) sent as an Escape before any key.
+        return wholekey(bytes.substr(1));
     default:
         return wholecharacter(bytes.substr(1));
     }

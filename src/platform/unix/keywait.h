@@ -17,10 +17,12 @@ public:
     explicit keygrammar(const std::string& charset);
 
     // Whether bytes begin with the whole of one key: a character of the
-    // terminal's set other than Escape, Escape '[' with its parameters up to
-    // a final byte, Escape 'O' and one byte, or Escape and one character (Alt
-    // with a key). Bytes that follow no such form are whole as they stand:
-    // nothing more would make them a key.
+    // terminal's set other than Escape; Escape '[' with its parameters up to
+    // a final byte, the Linux console's Escape '[' '[' and one byte, or an
+    // X10 mouse report, Escape '[' 'M' and three bytes; Escape 'O' with its
+    // parameters, if any, and one byte; Escape and one character (Alt with a
+    // key), or Escape before any of these (Meta). Bytes that follow no such
+    // form are whole as they stand: nothing more would make them a key.
     [[nodiscard]] bool wholekey(std::string_view bytes) const;
 
 private:

@@ -2,7 +2,9 @@
 
 // Waiting on a descriptor, for the reads and the writes of the platform layer.
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <poll.h>
 
@@ -11,15 +13,23 @@ namespace platform {
 // Waits up to timeout milliseconds (-1: however long it takes) until fd is
 // ready for events (POLLIN, POLLOUT), or has come to its end or to an error,
 // which the read or write that follows then reports. A signal that
-// interrupts the wait starts it again.
+// interrupts the wait starts it again, for the time that is left.
 inline bool ready(int fd, short events, int timeout)
 {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds{timeout};
     pollfd waiting{fd, events, 0};
-    int polled = 0;
-    do {
-        polled = ::poll(&waiting, 1, timeout);
-    } while (polled < 0 && errno == EINTR);
-    return polled > 0;
+    int left = timeout;
+    for (;;) {
+        const int polled = ::poll(&waiting, 1, left);
+        if (polled >= 0 || errno != EINTR) {
+            return polled > 0;
+        }
+        if (timeout >= 0) {
+            const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+            left = static_cast<int>(std::max(remaining.count(), decltype(remaining.count()){0}));
+        }
+    }
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 // ends, and from signal handlers when a signal ends or stops the program.
 //
 // Everything here that a handler calls is async-signal-safe: tcgetattr,
-// tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, sigpending, raise.
+// tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise, and the
+// C library's SIGRTMIN and SIGRTMAX.
 
 #include "waitmode.h"
 
@@ -32,10 +33,35 @@ volatile std::sig_atomic_t inwait = 0;
 volatile std::sig_atomic_t taken = 0;
 // Whether the terminal refused the wait's mode.
 volatile std::sig_atomic_t refusal = 0;
+// Whether the stop handler runs, and whether a SIGCONT came meanwhile.
+volatile std::sig_atomic_t stopping = 0;
+volatile std::sig_atomic_t continued = 0;
 
-// Signals that end the program by default, and those of job control.
-constexpr std::array<int, 4> ending = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array<int, 2> jobcontrol = {SIGTSTP, SIGCONT};
+// The signals whose default action ends the program (signal(7)), some of
+// them with a core dump, but for SIGKILL, which no handler sees; and the
+// real-time signals, whose numbers are known only at run time.
+constexpr int ending[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr int jobcontrol[] = {SIGTSTP, SIGCONT};
+
+// Calls f with each signal that ends the program by default.
+template <typename function> void eachending(function f)
+{
+    for (const int signo : ending) {
+        f(signo);
+    }
+    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
+        f(signo);
+    }
+}
 
 // The signals held off while the wait's state changes: those handled, and
 // SIGTTOU. With SIGTTOU blocked, a tcsetattr made just as the shell takes the
@@ -45,9 +71,7 @@ sigset_t heldoff()
 {
     sigset_t set;
     ::sigemptyset(&set);
-    for (const int signo : ending) {
-        ::sigaddset(&set, signo);
-    }
+    eachending([&set](int signo) { ::sigaddset(&set, signo); });
     for (const int signo : jobcontrol) {
         ::sigaddset(&set, signo);
     }
@@ -121,10 +145,11 @@ void takeup()
     }
 }
 
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT: puts the terminal back, then ends the
-// program by the same signal. The handler was reset to the default on entry
-// and the signal is blocked while it runs, so the signal raised here takes
-// effect as the handler returns.
+// A signal that ends the program: puts the terminal back, then ends the
+// program by the same signal, with a core dump where its default action
+// makes one. The handler was reset to the default on entry and the signal is
+// blocked while it runs, so the signal raised here takes effect as the
+// handler returns.
 void onending(int signo)
 {
     const int saved = errno;
@@ -134,45 +159,70 @@ void onending(int signo)
     errno = saved;
 }
 
-// SIGTSTP: puts the terminal back and stops, as the default action would.
-// SIGCONT stays blocked here: it still continues the program, and its handler
-// then runs once this one has returned, so the wait's mode is never taken up
-// before the stop nor while SIGTSTP has its default action.
+// Sets the signal mask: how is SIG_BLOCK, SIG_UNBLOCK or SIG_SETMASK.
+void mask(int how, int signo)
+{
+    sigset_t set;
+    ::sigemptyset(&set);
+    ::sigaddset(&set, signo);
+    ::sigprocmask(how, &set, nullptr);
+}
+
+// SIGTSTP: puts the terminal back and stops, as the default action would,
+// then takes the wait's mode up again.
+//
+// A stop signal, once sent, discards a SIGCONT that is pending, even a
+// blocked one; and a SIGCONT discards a pending stop signal. So SIGCONT is
+// let in before the stop is sent: one that came before it has been handled
+// by then, and the stop is dropped; one that comes after it discards the
+// stop, or continues the program once it is stopped. Either way no SIGCONT
+// is lost, and the program is never left stopped after one.
 void onstop(int /*signo*/)
 {
     const int saved = errno;
     putback();
+    sigset_t inhandler;
+    ::sigprocmask(SIG_SETMASK, nullptr, &inhandler);
 
+    continued = 0;
+    stopping = 1;
+    mask(SIG_UNBLOCK, SIGCONT);
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     ::sigemptyset(&stop.sa_mask);
     struct sigaction mine {};
     ::sigaction(SIGTSTP, &stop, &mine);
-    sigset_t tstp;
-    ::sigemptyset(&tstp);
-    ::sigaddset(&tstp, SIGTSTP);
-    sigset_t inhandler;
-    ::sigprocmask(SIG_UNBLOCK, &tstp, &inhandler);
-    ::raise(SIGTSTP); // stopped here until SIGCONT
+    ::raise(SIGTSTP); // pending: SIGTSTP is blocked in its handler
+    if (continued != 0) {
+        // Continued before the stop was sent: ignoring the signal discards
+        // it.
+        struct sigaction ignore = stop;
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGTSTP, &ignore, nullptr);
+    } else {
+        mask(SIG_UNBLOCK, SIGTSTP); // stopped here until SIGCONT
+    }
     ::sigprocmask(SIG_SETMASK, &inhandler, nullptr);
     ::sigaction(SIGTSTP, &mine, nullptr);
+    stopping = 0;
 
-    // The system discards the stop of an orphaned process group, and then no
-    // SIGCONT is pending to take the wait's mode up again.
-    sigset_t pending;
-    ::sigpending(&pending);
-    if (::sigismember(&pending, SIGCONT) == 0) {
-        takeup();
-    }
+    // Also when the system discarded the stop, as it does in an orphaned
+    // process group, where no SIGCONT comes.
+    takeup();
     errno = saved;
 }
 
 // SIGCONT: after a stop, or from bg or fg; the mode is taken up if the
-// program now has the terminal.
+// program now has the terminal. Inside the stop handler it only says that
+// it came: that handler takes the mode up itself.
 void oncontinue(int /*signo*/)
 {
     const int saved = errno;
-    takeup();
+    if (stopping != 0) {
+        continued = 1;
+    } else {
+        takeup();
+    }
     errno = saved;
 }
 
@@ -182,14 +232,11 @@ namespace platform {
 
 waitmode::waitmode()
 {
-    static_assert(ending.size() + jobcontrol.size() == handled);
     assert(inwait == 0 && "one wait at a time");
     const sigset_t held = heldoff();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &held, &before);
-    for (const int signo : ending) {
-        install(signo, onending, SA_RESETHAND);
-    }
+    eachending([this](int signo) { install(signo, onending, SA_RESETHAND); });
     install(SIGTSTP, onstop, 0);
     install(SIGCONT, oncontinue, 0);
     refusal = 0;
@@ -207,8 +254,10 @@ waitmode::~waitmode()
     ::sigprocmask(SIG_BLOCK, &held, &before);
     inwait = 0;
     putback();
-    for (std::size_t i = 0; i < installed; ++i) {
-        ::sigaction(signals[i], &previous[i], nullptr);
+    for (std::size_t signo = 0; signo < previous.size(); ++signo) {
+        if (installed[signo]) {
+            ::sigaction(static_cast<int>(signo), &previous[signo], nullptr);
+        }
     }
     // A signal that came meanwhile now takes effect as it would have.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -232,9 +281,9 @@ void waitmode::install(int signo, void (*handler)(int), int flags)
     action.sa_mask = heldoff();
     action.sa_flags = flags;
     ::sigaction(signo, &action, nullptr);
-    signals[installed] = signo;
-    previous[installed] = old;
-    ++installed;
+    const auto at = static_cast<std::size_t>(signo);
+    previous.at(at) = old;
+    installed.at(at) = true;
 }
 
 } // namespace platform

@@ -11,10 +11,12 @@ namespace platform {
 // The terminal on standard input in the wait's mode, without echo and without
 // line buffering, for as long as this lives and the program has the terminal,
 // with handlers that put its settings back as found however the program ends
-// or stops meanwhile: on SIGTERM, SIGHUP, SIGINT and SIGQUIT, which then end
-// the program as they would have, and on SIGTSTP, after which SIGCONT takes
-// the wait's mode up again. Signals that were ignored when the wait began stay
-// ignored.
+// or stops meanwhile: on every signal whose default action ends the program
+// (SIGTERM, SIGHUP, SIGINT, SIGALRM, SIGSEGV, the real-time signals...),
+// which then ends it as it would have, core dump and all; and on SIGTSTP,
+// after which the wait's mode is taken up again once the program is
+// continued. Signals that were ignored when the wait began stay ignored.
+// SIGKILL and SIGSTOP have no handler, and cannot put the terminal back.
 //
 // The terminal is touched only while the program is in its foreground process
 // group: a program started in the background takes the mode when it is
@@ -32,13 +34,11 @@ public:
     [[nodiscard]] static bool refused();
 
 private:
-    static constexpr std::size_t handled = 6;
-
     void install(int signo, void (*handler)(int), int flags);
 
-    std::array<int, handled> signals{};
-    std::array<struct sigaction, handled> previous{};
-    std::size_t installed = 0;
+    // What each signal's action was before the wait, by its number.
+    std::array<struct sigaction, NSIG> previous{};
+    std::array<bool, NSIG> installed{};
 };
 
 } // namespace platform
