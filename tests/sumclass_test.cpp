@@ -20,7 +20,18 @@ struct sumcase {
 TEST(sumclass, keepsitsoperandsandtheirsum)
 {
     const sumcase cases[] = {
-        {0, 0, 0}, {5, 10, 15}, {9, 9, 18}, {45, 90, 135}, {-3, 2, -1}, {most, 0, most}, {least, most, -1},
+        {0, 0, 0},
+        {5, 10, 15},
+        {9, 9, 18},
+        {45, 90, 135},
+        {-3, 2, -1},
+        {least, most, -1},
+        // The edges of the range, reached exactly.
+        {most, 0, most},
+        {most - 1, 1, most},
+        {least, 0, least},
+        {least + 1, -1, least},
+        {-1, least + 1, least},
     };
     for (const sumcase& c : cases) {
         const sumclass record(c.x, c.y);
@@ -35,6 +46,8 @@ TEST(sumclass, rejectsasumbeyond32bits)
     EXPECT_THROW(sumclass(most, 1), std::overflow_error);
     EXPECT_THROW(sumclass(least, -1), std::overflow_error);
     EXPECT_THROW(sumclass(most, most), std::overflow_error);
+    EXPECT_THROW(sumclass(least, least), std::overflow_error);
+    EXPECT_THROW(sumclass(-1, least), std::overflow_error);
 }
 
 TEST(sumclass, isorderedbysumalone)

@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace harness {
@@ -174,6 +177,23 @@ void child::send(int signo) const
     if (pid > 0 && !ended) {
         ::kill(pid, signo);
     }
+}
+
+bool child::staysstopped(std::chrono::milliseconds time) const
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    do {
+        // The state follows the command's name, in parentheses.
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t name = line.rfind(')');
+        if (name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'T') {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
+    } while (std::chrono::steady_clock::now() < until);
+    return true;
 }
 
 bool exitedwith(const std::optional<int>& status, int code)
@@ -361,6 +381,10 @@ terminalrun::terminalrun(const commandline& command, const std::string& typedahe
     opened = ::fcntl(slave, F_GETFL);
     if (!typedahead.empty()) {
         type(typedahead);
+        // The terminal's driver takes typed input in, and echoes it, in a
+        // moment of its own: the program starts only once it has, so that
+        // the echo comes before anything the program writes.
+        readuntil([this, &typedahead] { return received.find(typedahead) != std::string::npos; });
     }
     const auto setting = [how, &prepare] {
         if (how == kind::ownsession) {

@@ -259,13 +259,15 @@ TEST_P(splitkey, istakenwhole)
     FAIL() << "the pieces never went out within " << intime.count() << " ms of each other";
 }
 
-INSTANTIATE_TEST_SUITE_P(sumlists, splitkey,
-                         ::testing::Values(splitkeycase{"arrowup", "\x1b", "[A"},
-                                           splitkeycase{"functionfive", "\x1b[1", "5~"},
-                                           splitkeycase{"cyrillicletter", "\xd0", "\xb9"}),
-                         [](const ::testing::TestParamInfo<splitkeycase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, splitkey,
+    ::testing::Values(splitkeycase{"arrowup", "\x1b", "[A"}, splitkeycase{"functionfive", "\x1b[1", "5~"},
+                      splitkeycase{"cyrillicletter", "\xd0", "\xb9"},
+                      splitkeycase{"ctrlshiftfunctiontwelve", "\x1b[24;", "6~"},
+                      splitkeycase{"metactrlarrow", "\x1b\x1b[1;", "5A"}, splitkeycase{"mousereport", "\x1b[M", " !!"},
+                      splitkeycase{"shiftfunctiononeinss3form", "\x1bO1;", "2P"},
+                      splitkeycase{"linuxconsolefunctionone", "\x1b[", "[A"}),
+    [](const ::testing::TestParamInfo<splitkeycase>& info) { return std::string(info.param.name); });
 
 // ---- Descriptors left non-blocking ----
 
@@ -412,10 +414,26 @@ TEST_P(endingsignal, putstheterminalbackandendsbythesamesignal)
     EXPECT_TRUE(run.attributesasbefore());
 }
 
-INSTANTIATE_TEST_SUITE_P(sumlists, endingsignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
-                         });
+// Every signal whose default action ends the program (signal(7)), those
+// that dump core too, and the real-time ones; but SIGKILL, which no handler
+// sees.
+std::vector<int> endingsignals()
+{
+    return {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,  SIGABRT,      SIGBUS,  SIGFPE,    SIGUSR1,
+            SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,  SIGXCPU,      SIGXFSZ, SIGVTALRM, SIGPROF,
+            SIGIO,   SIGSTKFLT, SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+}
+
+std::string signalname(int signo)
+{
+    if (signo >= SIGRTMIN) {
+        return signo == SIGRTMAX ? "RTMAX" : "RTMINplus" + std::to_string(signo - SIGRTMIN);
+    }
+    return sigabbrev_np(signo);
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, endingsignal, ::testing::ValuesIn(endingsignals()),
+                         [](const ::testing::TestParamInfo<int>& info) { return signalname(info.param); });
 
 TEST(signals, anignoredsignalstaysignored)
 {
@@ -443,6 +461,81 @@ TEST(signals, astoppedprogramleavestheterminalasfoundandtakesthewaitupagain)
 
     run.program->send(SIGCONT);
     ASSERT_TRUE(run.echooff()) << "after SIGCONT";
+    keyendsthewait(run, "k");
+}
+
+// Stops and continues during the wait, one after another: while stopped by
+// SIGTSTP the terminal is as found, once continued the wait's mode is back,
+// and after the key the terminal is as found. SIGSTOP has no handler, and
+// leaves the wait's mode on while stopped.
+struct signalstep {
+    int signo;
+    bool stops;
+};
+
+struct stopcase {
+    const char* name;
+    std::vector<signalstep> steps;
+};
+
+void PrintTo(const stopcase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class stopandcontinue : public ::testing::TestWithParam<stopcase> {};
+
+TEST_P(stopandcontinue, leavetheterminalasfoundwhilestoppedandafterthekey)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    for (const signalstep& step : GetParam().steps) {
+        run.program->send(step.signo);
+        if (step.stops) {
+            ASSERT_TRUE(run.program->stopped(bound)) << signalname(step.signo);
+            if (step.signo == SIGTSTP) {
+                EXPECT_TRUE(run.attributesasbefore()) << "while stopped";
+            }
+        } else {
+            ASSERT_TRUE(run.echooff()) << "after " << signalname(step.signo);
+            EXPECT_FALSE(run.program->stopped(std::chrono::milliseconds{50})) << "after " << signalname(step.signo);
+        }
+    }
+    keyendsthewait(run, "k");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, stopandcontinue,
+    ::testing::Values(stopcase{"continuealone", {{SIGCONT, false}}},
+                      stopcase{"stopthencontinue", {{SIGSTOP, true}, {SIGCONT, false}}},
+                      stopcase{"tstptwice", {{SIGTSTP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}},
+                      stopcase{"tstpafterstop",
+                               {{SIGSTOP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}}),
+    [](const ::testing::TestParamInfo<stopcase>& info) { return std::string(info.param.name); });
+
+// A SIGCONT that comes just after SIGTSTP, while the stop handler runs, is
+// not lost: the program never stays stopped after it.
+TEST(signals, acontinuejustafterastopisnotlost)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    // Sent at once, SIGCONT would discard the SIGTSTP before its handler
+    // runs: it comes from 0 to 60 us later, by turns, to land inside it.
+    for (int round = 0; round < 300; ++round) {
+        const auto later = std::chrono::steady_clock::now() + std::chrono::microseconds{round % 61};
+        run.program->send(SIGTSTP);
+        while (std::chrono::steady_clock::now() < later) {
+        }
+        run.program->send(SIGCONT);
+        if (run.program->staysstopped(std::chrono::milliseconds{50})) {
+            FAIL() << "still stopped after a SIGCONT, in round " << round;
+        }
+    }
+    ASSERT_TRUE(run.echooff());
     keyendsthewait(run, "k");
 }
 
@@ -602,6 +695,69 @@ INSTANTIATE_TEST_SUITE_P(sumlists, singlekey,
                              return std::string(info.param.name);
                          });
 
+// What comes later than the follow-up time after a key, or after the start
+// of one, is not part of it, and is left for the shell.
+struct followupcase {
+    const char* name;
+    std::string first;
+    std::string later;
+};
+
+void PrintTo(const followupcase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class followup : public ::testing::TestWithParam<followupcase> {};
+
+TEST_P(followup, whatcomeslaterislefttotheshell)
+{
+    // On a busy machine the program may not look before the later bytes
+    // are there; such a run proves nothing, and another is made.
+    std::string left;
+    for (int attempt = 0; attempt < 3 && left != GetParam().later; ++attempt) {
+        terminalrun run(sumlists({}, "C.UTF-8"));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.echooff());
+        run.type(GetParam().first);
+        std::this_thread::sleep_for(std::chrono::milliseconds{100});
+        run.type(GetParam().later);
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+        left = run.unread();
+    }
+    EXPECT_EQ(left, GetParam().later);
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, followup,
+                         // More than one read takes, so that the rest is taken as a paste.
+                         ::testing::Values(followupcase{"afterapaste", "k" + std::string(200, 'j'), "x"},
+                                           followupcase{"afteraloneescape", "\x1b", "[A"},
+                                           followupcase{"afterthestartofasequence", "\x1b[1;5", "C"}),
+                         [](const ::testing::TestParamInfo<followupcase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Input that never stops coming, a byte every 10 ms after a key, ends the
+// wait once its bound has passed.
+TEST(paste, inputthatkeepscomingendsthewaitatitsbound)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    // More than one read takes: the rest is taken as a paste.
+    run.type("k" + std::string(200, 'x'));
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds{8};
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < stop) {
+        run.type("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+        ended = !run.program->running();
+    }
+    EXPECT_TRUE(ended) << "the wait went on for as long as input came";
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
 TEST(terminal, ahangupendsthewait)
 {
     terminalrun run(sumlists({}, "C.UTF-8"));
@@ -609,6 +765,19 @@ TEST(terminal, ahangupendsthewait)
     ASSERT_TRUE(run.echooff());
     run.hangup();
     EXPECT_TRUE(run.program->wait(bound).has_value()) << "the program still waits on a terminal that is gone";
+}
+
+// Writes that take part of the output each: the program goes on from where
+// each one ended, and all of it is written once.
+TEST(partialwrites, alloftheoutputiswrittenonce)
+{
+    std::vector<std::string> settings{"LD_PRELOAD=" SHORTWRITES};
+    // Under AddressSanitizer, whose runtime would otherwise have to come
+    // first.
+    settings.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    const runresult run = runpiped(commandline({SUMLISTS}, settings), keyboardless::devnull);
+    EXPECT_TRUE(exitedwith(run.status, 0)) << run.errors;
+    EXPECT_EQ(run.output, oemlines);
 }
 
 } // namespace

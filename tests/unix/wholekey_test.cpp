@@ -144,7 +144,8 @@ const terminfokey terminfokeys[] = {
 
 bool endsbyfollowup(const std::string& key)
 {
-    return key == "\x1B[M" || key == "\x1B[[" || (key.size() > 2 && key.compare(0, 2, "\x1B[") == 0 && key.back() == '$');
+    return key == "\x1B[M" || key == "\x1B[["
+        || (key.size() > 2 && key.compare(0, 2, "\x1B[") == 0 && key.back() == '$');
 }
 
 TEST(wholekey, takeseveryterminfokeywholeabyteatatime)
