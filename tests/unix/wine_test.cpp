@@ -153,9 +153,9 @@ TEST(wine, theversionresourcegivestheprojectsversionandcopyright)
     }
     EXPECT_GT(description.size(), std::string("FileDescription=").size());
     const std::vector<std::string> expected = {
-        "fixed=" + version + ".0", "fixedproduct=" + version + ".0", "FileVersion=" + version,
-        "InternalName=sumlists",   "LegalCopyright=" + copyright,    "OriginalFilename=sumlists.exe",
-        "ProductName=sumlists",    "ProductVersion=" + version,
+        "fixed=" + version + ".0",       "fixedproduct=" + version + ".0", "translation=040904B0",
+        "FileVersion=" + version,        "InternalName=sumlists",          "LegalCopyright=" + copyright,
+        "OriginalFilename=sumlists.exe", "ProductName=sumlists",           "ProductVersion=" + version,
     };
     EXPECT_EQ(others, expected);
 }
@@ -248,6 +248,25 @@ TEST(console, apasteistakenwhole)
         EXPECT_TRUE(run.shows("key presses left: 0")) << c.name << ":\n" << ::testing::PrintToString(run.screen());
         EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << c.name;
     }
+}
+
+// Input that never stops coming, a key every 10 ms after a paste, ends the
+// wait once its bound has passed.
+TEST(console, inputthatkeepscomingendsthewaitatitsbound)
+{
+    terminalrun run(inconsole("keysleft"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    run.type("k" + std::string(200, 'x'));
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < stop) {
+        run.type("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+        ended = !run.program->running();
+    }
+    EXPECT_TRUE(ended) << "the wait went on for as long as input came";
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
 }
 
 TEST(console, afailedwriteissaidstillwaitsandendswithone)

@@ -1,6 +1,7 @@
 // Prints the version resource of a program as Windows reads it, one field a
-// line: "FileVersion=1.0.0", and "fixed=1.0.0.0" for the numbers of its fixed
-// part.
+// line: "FileVersion=1.0.0", "fixed=1.0.0.0" for the numbers of its fixed
+// part, and "translation=040904B0" for the string block its Translation
+// names, in which the strings are looked up.
 //
 //   versioninfo PROGRAM
 
@@ -35,10 +36,21 @@ int main(int argc, char** argv)
         print("fixed", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
         print("fixedproduct", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
     }
+    // As Explorer's Properties finds the strings: through the language and
+    // code page that Translation names, not a block name known beforehand.
+    if (::VerQueryValueA(info.data(), R"(\VarFileInfo\Translation)", &value, &length) == 0
+        || length < 2 * sizeof(WORD)) {
+        std::fprintf(stderr, "versioninfo: %s names no translation\n", argv[1]);
+        return 1;
+    }
+    const auto* translation = static_cast<const WORD*>(value);
+    char block[9] = {};
+    std::snprintf(block, sizeof block, "%04X%04X", unsigned{translation[0]}, unsigned{translation[1]});
+    std::printf("translation=%s\n", block);
     const char* const fields[] = {"FileDescription",  "FileVersion", "InternalName",  "LegalCopyright",
                                   "OriginalFilename", "ProductName", "ProductVersion"};
     for (const char* field : fields) {
-        const std::string path = std::string(R"(\StringFileInfo\040904B0\)") + field;
+        const std::string path = std::string(R"(\StringFileInfo\)") + block + "\\" + field;
         if (::VerQueryValueA(info.data(), path.c_str(), &value, &length) != 0 && length > 0) {
             std::printf("%s=%s\n", field, static_cast<const char*>(value));
         }
