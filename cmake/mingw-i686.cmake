@@ -15,8 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C and C++ runtimes are linked in, so the program needs nothing beyond
-# the system's own DLLs.
+# The C++ runtime, libgcc and winpthreads are linked in; the C runtime is the
+# system's msvcrt.dll. The program needs nothing beyond the system's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Programs built here run under Wine, all in one prefix of this build tree, so

@@ -54,7 +54,8 @@ else()
     endforeach()
     add_custom_target(compressed ALL DEPENDS ${compressed})
     install(FILES ${PROJECT_BINARY_DIR}/sumlists.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz README.md
+    # The README for the installed program, not the tree's.
+    install(FILES packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz packaging/debian/README
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
     # The lintian tags that are deliberate, each with its reason.
     install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

@@ -10,21 +10,24 @@
 #include <cstdio>
 #include <list>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using sumlist = std::list<sumclass>;
 
-// The captions, in Windows-1251.
-const std::string firstcaption = "\xCF\xE5\xF0\xE2\xFB\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: "; // "Первый список: "
-const std::string secondcaption = "\xC2\xF2\xEE\xF0\xEE\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: "; // "Второй список: "
-const std::string mergedcaption =
+// The captions, in Windows-1251. Constants, not texts, so that nothing is
+// made for them before the run begins.
+constexpr std::string_view firstcaption = "\xCF\xE5\xF0\xE2\xFB\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: "; // "Первый список: "
+constexpr std::string_view secondcaption = "\xC2\xF2\xEE\xF0\xEE\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: "; // "Второй список: "
+constexpr std::string_view mergedcaption =
     "\xCE\xE1\xFA\xE5\xE4\xE8\xED\xE5\xED\xED\xFB\xE9 \xF1\xEF\xE8\xF1\xEE\xEA: "; // "Объединенный список: "
 
-// Captions are shown in the console's code page.
-void writecaption(textout& out, const std::string& caption)
+// Captions are shown in the console's code page: a text of the caption's
+// bytes goes through the translation, and both are gone once it is written.
+void writecaption(textout& out, std::string_view caption)
 {
-    out.add(tooem(caption));
+    out.add(tooem(std::string(caption)));
 }
 
 void writesums(textout& out, const sumlist& list)

@@ -236,9 +236,9 @@ waitmode::waitmode()
     const sigset_t held = heldoff();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &held, &before);
-    eachending([this](int signo) { install(signo, onending, SA_RESETHAND); });
-    install(SIGTSTP, onstop, 0);
-    install(SIGCONT, oncontinue, 0);
+    eachending([this, &held](int signo) { install(signo, onending, SA_RESETHAND, held); });
+    install(SIGTSTP, onstop, 0, held);
+    install(SIGCONT, oncontinue, 0, held);
     refusal = 0;
     taken = 0;
     inwait = 1;
@@ -268,21 +268,23 @@ bool waitmode::refused()
     return refusal != 0;
 }
 
-void waitmode::install(int signo, void (*handler)(int), int flags)
+void waitmode::install(int signo, void (*handler)(int), int flags, const sigset_t& held)
 {
-    struct sigaction old {};
-    ::sigaction(signo, nullptr, &old);
-    if (old.sa_handler == SIG_IGN && signo != SIGCONT) {
-        return;
-    }
     struct sigaction action {};
     action.sa_handler = handler;
     // No handler runs inside another, and none can be stopped by SIGTTOU.
-    action.sa_mask = heldoff();
+    action.sa_mask = held;
     action.sa_flags = flags;
-    ::sigaction(signo, &action, nullptr);
     const auto at = static_cast<std::size_t>(signo);
-    previous.at(at) = old;
+    struct sigaction& old = previous.at(at);
+    // Installed and asked for the old action in one call; the signals are
+    // held off meanwhile, so that an ignored one, put back at once, never
+    // reaches the handler.
+    ::sigaction(signo, &action, &old);
+    if (old.sa_handler == SIG_IGN && signo != SIGCONT) {
+        ::sigaction(signo, &old, nullptr);
+        return;
+    }
     installed.at(at) = true;
 }
 

@@ -34,10 +34,14 @@ public:
     [[nodiscard]] static bool refused();
 
 private:
-    void install(int signo, void (*handler)(int), int flags);
+    // Installs handler for signo, with held blocked while it runs, unless
+    // signo is ignored.
+    void install(int signo, void (*handler)(int), int flags, const sigset_t& held);
 
-    // What each signal's action was before the wait, by its number.
-    std::array<struct sigaction, NSIG> previous{};
+    // What each signal's action was before the wait, by its number, where
+    // installed says the wait changed it. Not cleared beforehand: only those
+    // installed are read.
+    std::array<struct sigaction, NSIG> previous; // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::array<bool, NSIG> installed{};
 };
 
