@@ -422,6 +422,20 @@ void terminalrun::readuntil(const std::function<bool()>& done)
         });
 }
 
+bool terminalrun::typeuntilended(std::chrono::seconds limit)
+{
+    type("k" + std::string(200, 'x'));
+    const auto stop = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < stop) {
+        type("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+        if (!program->running()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 rows terminalrun::shown(const rows& expected)
 {
     readuntil([this, &expected] { return display->screen() == expected; });

@@ -168,6 +168,11 @@ public:
     // False if a piece could not be written before the bound passed.
     bool paste(const std::string& text, std::size_t piece, std::chrono::milliseconds gap);
 
+    // Types a key every 10 ms, after a paste of more than one read, as input
+    // that never stops, until the program ends or the limit passes. Whether
+    // the program ended meanwhile.
+    bool typeuntilended(std::chrono::seconds limit);
+
     // The first row of the screen that matches, once one does, or nothing
     // when the bound passes.
     std::optional<std::string> findrow(const std::function<bool(const std::string&)>& matches);

@@ -744,16 +744,7 @@ TEST(paste, inputthatkeepscomingendsthewaitatitsbound)
     terminalrun run(sumlists({}, "C.UTF-8"));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.echooff());
-    // More than one read takes: the rest is taken as a paste.
-    run.type("k" + std::string(200, 'x'));
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds{8};
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < stop) {
-        run.type("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds{10});
-        ended = !run.program->running();
-    }
-    EXPECT_TRUE(ended) << "the wait went on for as long as input came";
+    EXPECT_TRUE(run.typeuntilended(std::chrono::seconds{8})) << "the wait went on for as long as input came";
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
     EXPECT_TRUE(run.attributesasbefore());
 }

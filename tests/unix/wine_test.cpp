@@ -257,15 +257,7 @@ TEST(console, inputthatkeepscomingendsthewaitatitsbound)
     terminalrun run(inconsole("keysleft"));
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.shown(threelines), threelines);
-    run.type("k" + std::string(200, 'x'));
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds{10};
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < stop) {
-        run.type("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds{10});
-        ended = !run.program->running();
-    }
-    EXPECT_TRUE(ended) << "the wait went on for as long as input came";
+    EXPECT_TRUE(run.typeuntilended(std::chrono::seconds{10})) << "the wait went on for as long as input came";
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
 }
 

@@ -41,8 +41,8 @@ volatile std::sig_atomic_t continued = 0;
 // them with a core dump, but for SIGKILL, which no handler sees; and the
 // real-time signals, whose numbers are known only at run time.
 constexpr int ending[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,
-    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -53,7 +53,8 @@ constexpr int ending[] = {
 constexpr int jobcontrol[] = {SIGTSTP, SIGCONT};
 
 // Calls f with each signal that ends the program by default.
-template <typename function> void eachending(function f)
+template <typename function>
+void eachending(function f)
 {
     for (const int signo : ending) {
         f(signo);
