@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cstddef>
 
-extern "C" ssize_t write(int fd, const void* data, std::size_t size)
+// The C library's own parameter names, which its declaration gives.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" ssize_t write(int __fd, const void* __buf, std::size_t __n)
 {
     constexpr std::size_t most = 7;
-    return ::syscall(SYS_write, fd, data, fd == STDOUT_FILENO ? std::min(size, most) : size);
+    return ::syscall(SYS_write, __fd, __buf, __fd == STDOUT_FILENO ? std::min(__n, most) : __n);
 }
+// NOLINTEND(bugprone-reserved-identifier)
