@@ -2,8 +2,8 @@
 // ends, and from signal handlers when a signal ends or stops the program.
 //
 // Everything here that a handler calls is async-signal-safe: tcgetattr,
-// tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise, and the
-// C library's SIGRTMIN and SIGRTMAX.
+// tcsetattr, tcgetpgrp, getpgrp, getpid, sigaction, sigprocmask, kill,
+// raise, and the C library's SIGRTMIN and SIGRTMAX.
 
 #include "waitmode.h"
 
@@ -193,7 +193,10 @@ void onstop(int /*signo*/)
     ::sigemptyset(&stop.sa_mask);
     struct sigaction mine {};
     ::sigaction(SIGTSTP, &stop, &mine);
-    ::raise(SIGTSTP); // pending: SIGTSTP is blocked in its handler
+    // Pending: SIGTSTP is blocked in its handler. Sent with kill, not raise:
+    // the C library's raise blocks every signal around its own send, and a
+    // SIGCONT that came then would be pending when the stop discards it.
+    ::kill(::getpid(), SIGTSTP);
     if (continued != 0) {
         // Continued before the stop was sent: ignoring the signal discards
         // it.
