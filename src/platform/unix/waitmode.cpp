@@ -176,8 +176,9 @@ void mask(int how, int signo)
 // blocked one; and a SIGCONT discards a pending stop signal. So SIGCONT is
 // let in before the stop is sent: one that came before it has been handled
 // by then, and the stop is dropped; one that comes after it discards the
-// stop, or continues the program once it is stopped. Either way no SIGCONT
-// is lost, and the program is never left stopped after one.
+// stop, or continues the program once it is stopped. Either way the program
+// is not left stopped after a SIGCONT, but for one that the system is still
+// delivering in the instant the stop is sent, which it discards.
 void onstop(int /*signo*/)
 {
     const int saved = errno;
