@@ -17,8 +17,8 @@ namespace platform {
 std::string chartooem(const char* source);
 
 // Writes code page 866 bytes to standard output: as they are to a file or a
-// pipe, as the letters they stand for to a terminal or a console. Returns an empty text, or the system's reason the
-// write failed.
+// pipe, as the letters they stand for to a terminal or a console. Returns an
+// empty text, or the system's reason the write failed.
 std::string writeout(const char* data, std::size_t size);
 
 // Waits for one key press, without echo and without waiting for Enter. With

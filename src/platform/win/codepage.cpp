@@ -20,14 +20,11 @@ namespace {
 // Appends source's size bytes, at most INT_MAX, in code page 866 to result.
 bool appendoem(const char* source, int size, std::string& result)
 {
-    const int wide = ::MultiByteToWideChar(platform::storedcodepage, 0, source, size, nullptr, 0);
-    if (wide <= 0) {
+    const std::wstring text = platform::widened(platform::storedcodepage, source, size);
+    if (text.empty()) {
         return false;
     }
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    if (::MultiByteToWideChar(platform::storedcodepage, 0, source, size, text.data(), wide) != wide) {
-        return false;
-    }
+    const auto wide = static_cast<int>(text.size());
     const int length = ::WideCharToMultiByte(platform::oemcodepage, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
     if (length <= 0) {
         return false;
@@ -42,6 +39,19 @@ bool appendoem(const char* source, int size, std::string& result)
 } // namespace
 
 namespace platform {
+
+std::wstring widened(UINT from, const char* source, int size)
+{
+    const int length = ::MultiByteToWideChar(from, 0, source, size, nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    if (::MultiByteToWideChar(from, 0, source, size, text.data(), length) != length) {
+        return {};
+    }
+    return text;
+}
 
 std::string storedtooem(const char* source, std::size_t size)
 {

@@ -14,6 +14,11 @@ namespace platform {
 constexpr UINT storedcodepage = 1251;
 constexpr UINT oemcodepage = 866;
 
+// Text of size bytes (at least one, at most INT_MAX) in code page from, as
+// UTF-16, its length asked for first. Empty when the system cannot decode
+// it, with its reason for GetLastError.
+std::wstring widened(UINT from, const char* source, int size);
+
 // Windows-1251 text of size bytes in code page 866, through UTF-16, each
 // length asked for first, so that none is assumed: a character that 866
 // lacks comes out as the system's nearest one, or '?'. Empty if the system

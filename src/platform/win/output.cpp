@@ -47,14 +47,12 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
     if (size > INT_MAX) {
         return reason(ERROR_ARITHMETIC_OVERFLOW);
     }
-    const int bytes = static_cast<int>(size);
-    const int length = ::MultiByteToWideChar(platform::oemcodepage, 0, data, bytes, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    if (length == 0 || ::MultiByteToWideChar(platform::oemcodepage, 0, data, bytes, text.data(), length) != length) {
+    const std::wstring text = platform::widened(platform::oemcodepage, data, static_cast<int>(size));
+    if (text.empty()) {
         return reason(::GetLastError());
     }
     const wchar_t* left = text.data();
-    auto leftsize = static_cast<DWORD>(length);
+    auto leftsize = static_cast<DWORD>(text.size());
     while (leftsize > 0) {
         DWORD written = 0;
         if (::WriteConsoleW(console, left, leftsize, &written, nullptr) == 0) {
