@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace {
@@ -87,4 +88,13 @@ unsigned char expectedoem(unsigned char ansi)
 {
     static const table oem = buildtable();
     return oem[ansi];
+}
+
+std::string everyansibyte()
+{
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte) {
+        every.push_back(static_cast<char>(byte));
+    }
+    return every;
 }

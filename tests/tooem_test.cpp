@@ -51,10 +51,7 @@ TEST(tooem, leavestheinputasitis)
 
 TEST(tooem, givesoneoembyteforeachansibyte)
 {
-    std::string every;
-    for (int byte = 1; byte < 256; ++byte) {
-        every.push_back(static_cast<char>(byte));
-    }
+    const std::string every = everyansibyte();
     const std::string result = tooem(every);
     ASSERT_EQ(result.size(), every.size());
     for (std::size_t i = 0; i < every.size(); ++i) {
@@ -67,10 +64,7 @@ TEST(tooem, givesoneoembyteforeachansibyte)
 // byte for byte, and nothing past it is read.
 TEST(tooem, translateslongandunusualtextswhole)
 {
-    std::string every;
-    for (int byte = 1; byte < 256; ++byte) {
-        every.push_back(static_cast<char>(byte));
-    }
+    const std::string every = everyansibyte();
     const struct {
         const char* name;
         std::string text;

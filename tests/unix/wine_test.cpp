@@ -33,9 +33,11 @@ constexpr windowssystem othersystems[] = {
     {"greek", "el_GR.UTF-8"},   // 1253, 737
 };
 
-commandline sumlistsexe(const std::vector<std::string>& arguments = {}, const windowssystem& system = russian)
+// The program as shipped, or a test copy of it beside it, on a system.
+commandline sumlistsexe(const std::vector<std::string>& arguments = {}, const windowssystem& system = russian,
+                        const std::string& program = SUMLISTSEXE)
 {
-    std::vector<std::string> words{WINERUN, "--locale", system.locale, SUMLISTSEXE};
+    std::vector<std::string> words{WINERUN, "--locale", system.locale, program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     return commandline(words);
 }
@@ -82,7 +84,7 @@ void PrintTo(const programonsystem& c, std::ostream* out)
 
 commandline startedon(const programonsystem& c)
 {
-    return commandline({WINERUN, "--locale", c.system.locale, std::string(WINDOWSBUILD) + "/" + c.program});
+    return sumlistsexe({}, c.system, std::string(WINDOWSBUILD) + "/" + c.program);
 }
 
 std::vector<programonsystem> programsonothersystems()

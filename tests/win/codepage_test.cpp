@@ -19,10 +19,7 @@ TEST(system, hasthecyrillicansiandoemcodepages)
 
 TEST(storedtooem, givesthebytesthesystemstranslationgives)
 {
-    std::string every;
-    for (int byte = 1; byte < 256; ++byte) {
-        every.push_back(static_cast<char>(byte));
-    }
+    const std::string every = everyansibyte();
     std::string system(every.size() + 1, '\0');
     ::CharToOemA(every.c_str(), system.data());
     system.pop_back();
