@@ -16,7 +16,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -177,23 +176,6 @@ void child::send(int signo) const
     if (pid > 0 && !ended) {
         ::kill(pid, signo);
     }
-}
-
-bool child::staysstopped(std::chrono::milliseconds time) const
-{
-    const auto until = std::chrono::steady_clock::now() + time;
-    do {
-        // The state follows the command's name, in parentheses.
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t name = line.rfind(')');
-        if (name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'T') {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds{1});
-    } while (std::chrono::steady_clock::now() < until);
-    return true;
 }
 
 bool exitedwith(const std::optional<int>& status, int code)

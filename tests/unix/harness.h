@@ -78,10 +78,6 @@ public:
     // Whether the child is stopped by a signal before the limit passes.
     bool stopped(std::chrono::milliseconds limit);
 
-    // Whether the child is stopped now, and stays so for all of the time
-    // given: its state as the system shows it, whatever waitpid reported.
-    [[nodiscard]] bool staysstopped(std::chrono::milliseconds time) const;
-
     void send(int signo) const;
 
 private:

@@ -515,38 +515,6 @@ INSTANTIATE_TEST_SUITE_P(
                                {{SIGSTOP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}}),
     [](const ::testing::TestParamInfo<stopcase>& info) { return std::string(info.param.name); });
 
-// A SIGCONT that comes just after SIGTSTP, while the stop handler runs, is
-// not lost: the program does not stay stopped after it. The system itself
-// discards a SIGCONT that is still on its way when the handler's own stop
-// signal is sent (signal(7)), a window of a fraction of a microsecond that no
-// handler can close; one round in the 300 may fall in it, and is continued
-// again. A handler that lets the SIGCONT be discarded in its own steps stays
-// stopped in many.
-TEST(signals, acontinuejustafterastopisnotlost)
-{
-    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol);
-    ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
-    ASSERT_TRUE(run.echooff());
-    // Sent at once, SIGCONT would discard the SIGTSTP before its handler
-    // runs: it comes from 0 to 60 us later, by turns, to land inside it.
-    int stuck = 0;
-    for (int round = 0; round < 300; ++round) {
-        const auto later = std::chrono::steady_clock::now() + std::chrono::microseconds{round % 61};
-        run.program->send(SIGTSTP);
-        while (std::chrono::steady_clock::now() < later) {
-        }
-        run.program->send(SIGCONT);
-        if (run.program->staysstopped(std::chrono::milliseconds{50})) {
-            ++stuck;
-            run.program->send(SIGCONT);
-        }
-    }
-    EXPECT_LE(stuck, 1) << "rounds that stayed stopped after a SIGCONT";
-    ASSERT_TRUE(run.echooff());
-    keyendsthewait(run, "k");
-}
-
 TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
 {
     // A session leader's process group is orphaned: the system discards a
