@@ -3,7 +3,7 @@
 // more bytes come behind it, and a byte other than Escape is a whole key
 // where every character is one byte, or where the byte is ASCII.
 
-#include "platform/unix/keywait.h"
+#include "platform/unix/keygrammar.h"
 
 #include <cstddef>
 #include <cstdint>

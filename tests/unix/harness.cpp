@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -104,16 +105,23 @@ std::string crlf(const std::string& lines)
 commandline::commandline(std::vector<std::string> program, const std::optional<std::vector<std::string>>& locale)
     : words(std::move(program))
 {
+    const auto named = [](const std::string& variable, const std::string& name) {
+        return variable == name || variable.rfind(name + "=", 0) == 0;
+    };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        if (locale && (variable.rfind("LC_", 0) == 0 || variable.rfind("LANG", 0) == 0)) {
+        if (named(variable, "TERM") || (locale && (variable.rfind("LC_", 0) == 0 || variable.rfind("LANG", 0) == 0))) {
             continue;
         }
         settings.push_back(variable);
     }
-    if (locale) {
-        settings.insert(settings.end(), locale->begin(), locale->end());
+    const std::vector<std::string> given = locale.value_or(std::vector<std::string>{});
+    if (std::none_of(given.begin(), given.end(),
+                     [&](const std::string& variable) { return named(variable, "TERM"); })) {
+        settings.emplace_back(terminaltype);
     }
+    std::copy_if(given.begin(), given.end(), std::back_inserter(settings),
+                 [](const std::string& variable) { return variable.find('=') != std::string::npos; });
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -432,6 +440,12 @@ rows terminalrun::screen() const
 std::string terminalrun::bytes(std::size_t size)
 {
     readuntil([this, size] { return received.size() >= size; });
+    return received;
+}
+
+std::string terminalrun::bytesuntil(const std::function<bool(const std::string&)>& done)
+{
+    readuntil([this, &done] { return done(received); });
     return received;
 }
 

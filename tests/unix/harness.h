@@ -24,6 +24,11 @@ constexpr std::chrono::seconds bound{20};
 // The program's bytes when its output is not a terminal, in code page 866.
 extern const std::string oemlines;
 
+// What the program asks a terminal with a name for during the wait, bracketed
+// paste, and how it ends it.
+constexpr const char* pasteon = "\x1b[?2004h";
+constexpr const char* pasteoff = "\x1b[?2004l";
+
 // What a terminal shows: its rows, top to bottom, each as text in UTF-8
 // without the blanks at its end, up to the last row that shows anything.
 using rows = std::vector<std::string>;
@@ -41,9 +46,16 @@ bool endswith(const std::string& text, const std::string& ending);
 // the bound passes.
 std::string readuntil(int fd, const std::function<bool(const std::string&)>& done);
 
+// The terminal type every program started here has, whatever the test was
+// started from, unless its variables say otherwise: one that the emulator
+// here, libvterm, answers to.
+constexpr const char* terminaltype = "TERM=xterm";
+
 // A program with its arguments and environment, made before fork so that the
-// child has only to exec. Locale variables, if given ("LC_ALL=C.UTF-8"),
-// replace all of the caller's; an empty list leaves none.
+// child has only to exec. The environment is the caller's, but for TERM,
+// which is terminaltype. Locale variables, if given ("LC_ALL=C.UTF-8"),
+// replace all of the caller's; an empty list leaves none. They may give TERM
+// too ("TERM=dumb"), or name it alone ("TERM") to leave it unset.
 class commandline {
 public:
     explicit commandline(std::vector<std::string> program,
@@ -152,6 +164,9 @@ public:
     // The bytes the terminal was given, once there are size of them, or
     // those that came before the bound passed.
     std::string bytes(std::size_t size);
+    // The bytes the terminal was given, once done says they are complete, or
+    // those that came before the bound passed.
+    std::string bytesuntil(const std::function<bool(const std::string&)>& done);
 
     // Whether the program puts the terminal in a mode without echo before
     // the bound passes.

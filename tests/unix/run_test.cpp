@@ -7,13 +7,16 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -151,7 +154,8 @@ TEST_P(terminalcharset, showsthecaptionsinit)
     if (c.charset.empty()) {
         EXPECT_EQ(run.shown(c.screen), c.screen);
     } else {
-        const std::string expected = linesin(c.charset);
+        // With the request for bracketed paste, which comes with the wait.
+        const std::string expected = linesin(c.charset) + pasteon;
         EXPECT_EQ(run.bytes(expected.size()), expected);
     }
     waits(run);
@@ -746,5 +750,258 @@ TEST(partialwrites, alloftheoutputiswrittenonce)
     EXPECT_TRUE(exitedwith(run.status, 0)) << run.errors;
     EXPECT_EQ(run.output, oemlines);
 }
+
+} // namespace
+
+// ---- Bracketed paste, and pastes without it ----
+
+namespace {
+
+// The requests for bracketed paste in what the terminal was given, in order:
+// 'h' for each one that asks for it, 'l' for each one that ends it.
+std::string pasterequests(const std::string& received)
+{
+    std::string requests;
+    for (std::size_t at = 0; (at = received.find("\x1b[?2004", at)) != std::string::npos; ++at) {
+        if (at + 7 < received.size()) {
+            requests += received[at + 7];
+        }
+    }
+    return requests;
+}
+
+// Reads what the terminal is given until its requests are those expected,
+// or the bound passes; the requests it was given.
+std::string requestsonce(terminalrun& run, const std::string& expected)
+{
+    return pasterequests(
+        run.bytesuntil([&](const std::string& received) { return pasterequests(received) == expected; }));
+}
+
+struct wayoutcase {
+    const char* name;
+    terminalrun::kind how;
+    std::function<void(terminalrun&)> out;
+    const char* requests; // all the terminal was given at the end
+};
+
+void PrintTo(const wayoutcase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class bracketedpaste : public ::testing::TestWithParam<wayoutcase> {};
+
+// Asked for once the wait begins; ended on every way out: after the key, by
+// a signal that ends the program, and on a stop, after which the continued
+// wait asks for it again.
+TEST_P(bracketedpaste, isaskedforinthewaitandendedonthewayout)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", GetParam().how);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    EXPECT_EQ(requestsonce(run, "h"), "h");
+    GetParam().out(run);
+    EXPECT_EQ(requestsonce(run, GetParam().requests), GetParam().requests) << "the requests the terminal was given";
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, bracketedpaste,
+                         ::testing::Values(wayoutcase{"key", terminalrun::kind::ownsession,
+                                                      [](terminalrun& run) {
+                                                          run.type("k");
+                                                          EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+                                                      },
+                                                      "hl"},
+                                           wayoutcase{"sigterm", terminalrun::kind::ownsession,
+                                                      [](terminalrun& run) {
+                                                          run.program->send(SIGTERM);
+                                                          EXPECT_TRUE(killedby(run.program->wait(bound), SIGTERM));
+                                                      },
+                                                      "hl"},
+                                           wayoutcase{"stop", terminalrun::kind::jobcontrol,
+                                                      [](terminalrun& run) {
+                                                          run.program->send(SIGTSTP);
+                                                          ASSERT_TRUE(run.program->stopped(bound));
+                                                          EXPECT_EQ(requestsonce(run, "hl"), "hl") << "while stopped";
+                                                          EXPECT_TRUE(run.attributesasbefore()) << "while stopped";
+                                                          run.program->send(SIGCONT);
+                                                          EXPECT_EQ(requestsonce(run, "hlh"), "hlh")
+                                                              << "once continued";
+                                                          ASSERT_TRUE(run.echooff());
+                                                          run.type("k");
+                                                          EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+                                                      },
+                                                      "hlhl"}),
+                         [](const ::testing::TestParamInfo<wayoutcase>& info) { return std::string(info.param.name); });
+
+struct terminaltypecase {
+    const char* name;
+    std::string term;
+    std::string requests;
+};
+
+void PrintTo(const terminaltypecase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class terminaltype : public ::testing::TestWithParam<terminaltypecase> {};
+
+// A terminal without a name, or one named dumb, has no modes to ask for.
+TEST_P(terminaltype, decideswhetherbracketedpasteisaskedfor)
+{
+    terminalrun run(commandline({SUMLISTS}, std::vector<std::string>{"LC_ALL=C.UTF-8", GetParam().term}));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    keyendsthewait(run, "k");
+    // All the program wrote came before the echo of what unread() typed.
+    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, terminaltype,
+    ::testing::Values(terminaltypecase{"xterm", "TERM=xterm-256color", "hl"},
+                      terminaltypecase{"screen", "TERM=screen", "hl"}, terminaltypecase{"dumb", "TERM=dumb", ""},
+                      terminaltypecase{"empty", "TERM=", ""}, terminaltypecase{"unset", "TERM", ""}),
+    [](const ::testing::TestParamInfo<terminaltypecase>& info) { return std::string(info.param.name); });
+
+// Standard input a terminal, standard output a file: the file gets the 866
+// bytes alone, and the requests go to the terminal.
+TEST(bracketedpaste, goestotheterminalnotintoafile)
+{
+    char path[] = "/tmp/sumlists-output-XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    const std::string name = path;
+    {
+        terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [&name] {
+            const int output = ::open(name.c_str(), O_WRONLY);
+            ::dup2(output, STDOUT_FILENO);
+            ::close(output);
+        });
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.echooff());
+        EXPECT_EQ(requestsonce(run, "h"), "h");
+        run.type("k");
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+        EXPECT_EQ(requestsonce(run, "hl"), "hl");
+        EXPECT_EQ(run.screen(), rows()) << "the terminal shows none of the output";
+    }
+    const int written = ::open(path, O_RDONLY);
+    const std::string output = readuntil(written, [](const std::string&) { return false; });
+    ::close(written);
+    ::unlink(path);
+    EXPECT_EQ(output.size(), 167U);
+    EXPECT_EQ(output, oemlines);
+}
+
+struct pastecase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::chrono::milliseconds apart;
+    bool marked; // a bracketed paste, whose pieces may come however far apart
+};
+
+void PrintTo(const pastecase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class pieces : public ::testing::TestWithParam<pastecase> {};
+
+// A paste that comes in pieces, as over ssh or a serial line, is the
+// program's, all of it: none of it is left for the shell to run.
+TEST_P(pieces, ofapastearealltaken)
+{
+    const pastecase& c = GetParam();
+    // Without its markers a paste is only known while its pieces come within
+    // the follow-up time: on a busy machine the pieces may go out further
+    // apart than asked; such a run proves nothing, and another is made.
+    const auto intime = c.apart + std::chrono::milliseconds{8};
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        terminalrun run(sumlists({}, "C.UTF-8"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines);
+        ASSERT_TRUE(run.echooff());
+        auto sent = std::chrono::steady_clock::now();
+        auto widest = std::chrono::steady_clock::duration::zero();
+        for (std::size_t piece = 0; piece < c.pieces.size(); ++piece) {
+            if (piece > 0) {
+                std::this_thread::sleep_for(c.apart);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            widest = std::max(widest, now - sent);
+            run.type(c.pieces[piece]);
+            sent = std::chrono::steady_clock::now();
+        }
+        if (c.marked || widest <= intime) {
+            endedbythekey(run);
+            return;
+        }
+    }
+    FAIL() << "the pieces never went out within " << intime.count() << " ms of each other";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, pieces,
+    ::testing::Values(
+        // Bracketed, the pieces well apart, the end marker itself in two.
+        pastecase{"bracketedwellapart",
+                  {"\x1b[200~echo one\r", "echo LEAKED\r", "echo two\r\x1b[20", "1~"},
+                  std::chrono::milliseconds{300},
+                  true},
+        pastecase{"bracketedstartmarkerintwo",
+                  {"\x1b[20", "0~echo one\recho LEAKED\r\x1b[201~"},
+                  std::chrono::milliseconds{5},
+                  true},
+        // Without markers: more than one key in the first read is a paste.
+        pastecase{"unmarkedonemsapart", {"echo one\r", "echo LEAKED\r"}, std::chrono::milliseconds{1}, false},
+        pastecase{"unmarkedtwentymsapart",
+                  {"echo one\r", "echo LEAKED\r", "echo two\r"},
+                  std::chrono::milliseconds{20},
+                  false}),
+    [](const ::testing::TestParamInfo<pastecase>& info) { return std::string(info.param.name); });
+
+// A handler someone else installed before the wait (a preloaded library, a
+// sanitizer) is left as found, and so is there after it; SIGCONT, which the
+// wait takes over, gets its handler back.
+TEST(signals, ahandlerinstalledbeforethewaitisleftasfound)
+{
+    const std::vector<std::string> preloaded{"LC_ALL=C.UTF-8", "LD_PRELOAD=" OWNHANDLERS,
+                                             "ASAN_OPTIONS=verify_asan_link_order=0"};
+    {
+        terminalrun run(commandline({SUMLISTS}, preloaded));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.echooff());
+        run.program->send(SIGUSR1);
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 42)) << "the handler found was not the one that ran";
+    }
+    terminalrun run(commandline({SUMLISTS}, preloaded));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << "43: a handler found was not put back";
+}
+
+#ifdef VALGRIND
+// The whole run under valgrind's memcheck on a terminal, through the wait's
+// mode, its handlers and a key: no error, nothing leaked.
+TEST(memcheck, onaterminalwithakey)
+{
+    terminalrun run(commandline({VALGRIND, "--quiet", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
+                                 "--show-leak-kinds=all", "--errors-for-leak-kinds=all", SUMLISTS},
+                                std::vector<std::string>{"LC_ALL=C.UTF-8"}));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << ::testing::PrintToString(run.screen());
+    EXPECT_TRUE(run.attributesasbefore());
+}
+#endif
 
 } // namespace

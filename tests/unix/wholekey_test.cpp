@@ -2,7 +2,7 @@
 // ends at once, and when the rest of a key is still to come: in a UTF-8
 // terminal and in one whose character set has one byte a letter.
 
-#include "platform/unix/keywait.h"
+#include "platform/unix/keygrammar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-// The key wait on Linux and other POSIX systems: one key read from the
-// terminal in a mode without echo and without line buffering.
+// The key wait on Linux: one key read from the terminal in a mode without
+// echo and without line buffering, and whatever comes with it.
 
 #include "keywait.h"
 
 #include "charset.h"
+#include "keygrammar.h"
 #include "platform/platform.h"
 #include "ready.h"
 #include "waitmode.h"
@@ -13,56 +14,27 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr char escape = '\x1b';
+using clock = std::chrono::steady_clock;
 
 // No key is this long: a run of bytes that long is taken as done.
 constexpr std::size_t longestkey = 32;
 
-// Whether bytes hold a byte outside from to to: the final byte of a
-// sequence whose parameters are bytes in that range, or one that breaks it
-// off.
-bool endsafter(std::string_view bytes, unsigned char from, unsigned char to)
-{
-    return std::any_of(bytes.begin(), bytes.end(), [from, to](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < from || byte > to;
-    });
-}
-
-// Whether the bytes after Escape '[' are whole: ECMA-48's control sequence,
-// parameter bytes (0x30 to 0x3F) and intermediate bytes (0x20 to 0x2F) up to
-// a final byte (0x40 to 0x7E); the Linux console's function keys, '[' and
-// one byte; and an X10 mouse report, 'M' and three bytes.
-bool wholecontrolsequence(std::string_view bytes)
-{
-    if (bytes.empty()) {
-        return false;
-    }
-    switch (bytes[0]) {
-    case '[':
-        return bytes.size() >= 2;
-    case 'M':
-        return bytes.size() >= 4;
-    default:
-        return endsafter(bytes, 0x20, 0x3F);
-    }
-}
-
-// Whether the bytes after Escape 'O' are whole: one byte, after parameter
-// bytes where a modifier is given, as xterm and VTE send them ("1;2P").
-bool wholess3(std::string_view bytes)
-{
-    return endsafter(bytes, 0x30, 0x3F);
-}
+// What a terminal sends before and after a paste in bracketed paste mode.
+constexpr std::string_view pastestart = "\x1b[200~";
+constexpr std::string_view pasteend = "\x1b[201~";
+static_assert(pastestart.size() == pasteend.size());
 
 // Reads what fd has into chunk, waiting for input however long it takes:
 // also when the descriptor was left non-blocking, a flag it shares with the
@@ -93,25 +65,27 @@ bool readmore(int fd, std::string& key)
 }
 
 // Milliseconds for poll: the time left until deadline, at most limit.
-int pollwithin(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit)
+int pollwithin(clock::time_point deadline, std::chrono::milliseconds limit)
 {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
     return static_cast<int>(std::clamp(left, std::chrono::milliseconds{0}, limit).count());
 }
 
-// Takes what came with a whole key, if anything is already there behind it
-// (a paste, a key held down): for as long as more keeps coming within the
-// key's follow-up time, within the paste's bounds.
-void takepaste(int fd)
+// Takes what comes after a whole key, when there is more than the key: a
+// paste, keys typed ahead, a key held down. While a bracketed paste is open,
+// up to its end, as long as its pieces keep coming within pastegap; outside
+// one, as long as more keeps coming within the key's follow-up time. Both
+// within the paste's bounds.
+void takerest(int fd, platform::pastemarkers& markers)
 {
-    if (!platform::ready(fd, POLLIN, 0)) {
-        return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + platform::pastetime;
+    const auto start = clock::now();
+    const auto unmarked = start + platform::pastetime;
+    const auto marked = start + platform::bracketedpastetime;
     std::array<char, 4096> chunk{};
     std::size_t taken = 0;
     while (taken < platform::pastebytes) {
-        const int wait = pollwithin(deadline, platform::keyfollowup);
+        const bool inpaste = markers.open();
+        const int wait = inpaste ? pollwithin(marked, platform::pastegap) : pollwithin(unmarked, platform::keyfollowup);
         if (wait == 0 || !platform::ready(fd, POLLIN, wait)) {
             return;
         }
@@ -119,6 +93,7 @@ void takepaste(int fd)
         if (got <= 0) {
             return;
         }
+        markers.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
         taken += static_cast<std::size_t>(got);
     }
 }
@@ -140,64 +115,55 @@ void readkey(int fd, const platform::keygrammar& grammar)
         }
         return;
     }
-    while (!grammar.wholekey(key) && key.size() < longestkey) {
+    std::size_t length = 0;
+    while ((length = grammar.keylength(key)) == 0 && key.size() < longestkey) {
         // A lone Escape, or a sequence cut short: the key is what came.
         if (!platform::ready(fd, POLLIN, platform::keyfollowup.count()) || !readmore(fd, key)) {
             return;
         }
     }
-    takepaste(fd);
+    // The start of a bracketed paste reads as one whole key: the paste is
+    // taken to its end. Anything else read with the key is more than one key,
+    // a paste or keys typed ahead. A single key alone ends the wait at once,
+    // unless more is already there behind it.
+    platform::pastemarkers markers;
+    markers.feed(key);
+    if (markers.open() || length < key.size() || platform::ready(fd, POLLIN, 0)) {
+        takerest(fd, markers);
+    }
+}
+
+// Whether to ask the terminal for bracketed paste: one that has a name
+// other than dumb, which has no modes, and that is open for writing, since
+// the request goes to the terminal the key is read from.
+bool wantsbracketedpaste(int fd)
+{
+    const char* term = std::getenv("TERM");
+    const int flags = ::fcntl(fd, F_GETFL);
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 && flags >= 0
+        && (flags & O_ACCMODE) != O_RDONLY;
 }
 
 } // namespace
 
 namespace platform {
 
-// UCS-4 is built into the C library's iconv: no module to load for it.
-keygrammar::keygrammar(const std::string& charset) : decoder("UCS-4LE", charset.c_str()) {}
-
-bool keygrammar::wholekey(std::string_view bytes) const
+void pastemarkers::feed(std::string_view bytes)
 {
-    if (bytes.empty() || bytes[0] != escape) {
-        return wholecharacter(bytes);
+    const std::string seen = tail + std::string(bytes);
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t marker = seen.find(inside ? pasteend : pastestart, at);
+        if (marker == std::string::npos) {
+            break;
+        }
+        inside = !inside;
+        at = marker + pastestart.size();
     }
-    if (bytes.size() < 2) {
-        return false;
-    }
-    switch (bytes[1]) {
-    case '[':
-        return wholecontrolsequence(bytes.substr(2));
-    case 'O':
-        return wholess3(bytes.substr(2));
-    case escape:
-        // Meta (Alt) sent as an Escape before any key.
-        return wholekey(bytes.substr(1));
-    default:
-        return wholecharacter(bytes.substr(1));
-    }
-}
-
-bool keygrammar::wholecharacter(std::string_view bytes) const
-{
-    if (bytes.empty()) {
-        return false;
-    }
-    if (!decoder.open()) {
-        return true;
-    }
-    // Room for one character, and no more: iconv stops once it is decoded.
-    std::string in(bytes);
-    char* inat = in.data();
-    std::size_t inleft = in.size();
-    std::array<char, 4> character{};
-    char* out = character.data();
-    std::size_t outleft = character.size();
-    const std::size_t decoded = ::iconv(decoder.get(), &inat, &inleft, &out, &outleft);
-    const int error = errno;
-    decoder.reset();
-    // EINVAL: the character is not yet whole; anything else ends it: it was
-    // decoded (E2BIG: with more behind it), or it never will be (EILSEQ).
-    return decoded != static_cast<std::size_t>(-1) || error != EINVAL || outleft == 0;
+    // What may begin a marker that the next read completes, and no part of
+    // one already found.
+    const std::size_t keep = pastestart.size() - 1;
+    tail = seen.substr(std::max(at, seen.size() > keep ? seen.size() - keep : 0));
 }
 
 void getkey()
@@ -213,7 +179,7 @@ void getkey()
     // Interrupted by a stop, or by a program in the background until it is
     // brought to the foreground, the read starts again.
     const keygrammar grammar(terminalcharset().name);
-    const waitmode mode;
+    const waitmode mode(wantsbracketedpaste(STDIN_FILENO));
     readkey(STDIN_FILENO, grammar);
 }
 

@@ -1,38 +1,37 @@
 #pragma once
 
-// Inside the key wait on a terminal.
+// Inside the key wait on a terminal: what follows a key.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "charset.h"
-
 namespace platform {
 
-// When the bytes read from a terminal so far make one whole key, in the
-// terminal's character set.
-class keygrammar {
-public:
-    // For a terminal in charset, as iconv names it.
-    explicit keygrammar(const std::string& charset);
+// A bracketed paste, once the wait has asked for them: the terminal marks
+// where a paste starts and ends, and the paste is taken to its end while its
+// pieces keep coming within pastegap of each other, for up to
+// bracketedpastetime and within the paste's 1 MiB. Over a slow link a
+// paste's pieces come up to about 100 ms apart.
+constexpr std::chrono::seconds pastegap{1};
+constexpr std::chrono::seconds bracketedpastetime{60};
 
-    // Whether bytes begin with the whole of one key: a character of the
-    // terminal's set other than Escape; Escape '[' with its parameters up to
-    // a final byte, the Linux console's Escape '[' '[' and one byte, or an
-    // X10 mouse report, Escape '[' 'M' and three bytes; Escape 'O' with its
-    // parameters, if any, and one byte; Escape and one character (Alt with a
-    // key), or Escape before any of these (Meta). Bytes that follow no such
-    // form are whole as they stand: nothing more would make them a key.
-    [[nodiscard]] bool wholekey(std::string_view bytes) const;
+// Where a bracketed paste starts and ends in what is read, read by read,
+// also when a marker is split between two reads.
+class pastemarkers {
+public:
+    // Takes the bytes of the next read.
+    void feed(std::string_view bytes);
+
+    // Whether a paste has started and not yet ended.
+    [[nodiscard]] bool open() const { return inside; }
 
 private:
-    // Whether bytes begin with a whole character of the set: one that
-    // decodes, or bytes that never will.
-    [[nodiscard]] bool wholecharacter(std::string_view bytes) const;
-
-    // From the set to UCS-4, which says how long a character is; none when
-    // iconv does not know the set, and then every byte is a character.
-    converter decoder;
+    // The end of what came before, as long as a marker but for its last
+    // byte, which may be the start of one.
+    std::string tail;
+    bool inside = false;
 };
 
 } // namespace platform
