@@ -125,6 +125,44 @@ TEST(wholekey, waitsfortherestofakey)
     }
 }
 
+// How much of what was read is its first key, so that more than one key
+// read together (a paste, keys typed ahead) is known from one key alone.
+struct lengthcase {
+    const char* charset;
+    const char* name;
+    std::string bytes;
+    std::size_t length;
+};
+
+const lengthcase lengths[] = {
+    {"UTF-8", "letteralone", "k", 1},
+    {"UTF-8", "lineofapaste", "echo a\r", 1},
+    {"UTF-8", "arrowandmore", "\x1B[Ax", 3},
+    {"UTF-8", "pastestartandtext", "\x1B[200~echo", 6},
+    {"UTF-8", "cyrillicletterandmore", "\xD0\xB9k", 2},
+    {"UTF-8", "fourbytecharacterandmore", "\xF0\x9F\x98\x80\xF0", 4},
+    {"UTF-8", "metaarrowandmore", "\x1B\x1B[Ak", 4},
+    {"UTF-8", "altletterandmore", "\x1Bxy", 2},
+    {"UTF-8", "x10mousereportandmore", "\x1B[M !!x", 6},
+    {"UTF-8", "linuxconsolefunctiononeandmore", "\x1B[[Ax", 4},
+    {"UTF-8", "shiftfunctiononeinss3formandmore", "\x1BO1;2Pq", 6},
+    {"UTF-8", "strayfollowbyteandmore", "\x80k", 1},
+    {"UTF-8", "brokencharacter", "\xD0k", 1},
+    {"UTF-8", "brokencontrolsequence", "\x1B[1\x01k", 4},
+    {"UTF-8", "loneescape", "\x1B", 0},
+    {"UTF-8", "halfacyrillicletter", "\xD0", 0},
+    {"KOI8-R", "twoletters", "\xD0\xB9", 1},
+    {"KOI8-R", "altletterandmore", "\x1B\xC2\xC2", 2},
+};
+
+TEST(keylength, isthefirstkeysbytesandnomore)
+{
+    for (const lengthcase& c : lengths) {
+        const platform::keygrammar grammar(c.charset);
+        EXPECT_EQ(grammar.keylength(c.bytes), c.length) << c.charset << ": " << c.name;
+    }
+}
+
 // Every key that the terminfo entries of the terminals in use declare,
 // arriving a byte at a time: no part of it is a whole key, so none of it is
 // left for the shell, and once all of it is there it is whole. Three forms
@@ -158,6 +196,10 @@ TEST(wholekey, takeseveryterminfokeywholeabyteatatime)
                 << c.terminal << " " << c.capability << ": whole after " << size << " of " << key.size() << " bytes";
         }
         EXPECT_TRUE(grammar.wholekey(key) || endsbyfollowup(key)) << c.terminal << " " << c.capability;
+        if (!endsbyfollowup(key)) {
+            EXPECT_EQ(grammar.keylength(key + "k"), key.size())
+                << c.terminal << " " << c.capability << ": the key's length, with a letter after it";
+        }
     }
 }
 
