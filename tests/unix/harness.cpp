@@ -108,14 +108,20 @@ commandline::commandline(std::vector<std::string> program, const std::optional<s
     const auto named = [](const std::string& variable, const std::string& name) {
         return variable == name || variable.rfind(name + "=", 0) == 0;
     };
+    const std::vector<std::string> given = locale.value_or(std::vector<std::string>{});
+    const auto replaced = [&given, &named](const std::string& variable) {
+        return std::any_of(given.begin(), given.end(), [&](const std::string& setting) {
+            return named(variable, setting.substr(0, setting.find('=')));
+        });
+    };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        if (named(variable, "TERM") || (locale && (variable.rfind("LC_", 0) == 0 || variable.rfind("LANG", 0) == 0))) {
+        if (named(variable, "TERM") || replaced(variable)
+            || (locale && (variable.rfind("LC_", 0) == 0 || variable.rfind("LANG", 0) == 0))) {
             continue;
         }
         settings.push_back(variable);
     }
-    const std::vector<std::string> given = locale.value_or(std::vector<std::string>{});
     if (std::none_of(given.begin(), given.end(),
                      [&](const std::string& variable) { return named(variable, "TERM"); })) {
         settings.emplace_back(terminaltype);

@@ -54,8 +54,9 @@ constexpr const char* terminaltype = "TERM=xterm";
 // A program with its arguments and environment, made before fork so that the
 // child has only to exec. The environment is the caller's, but for TERM,
 // which is terminaltype. Locale variables, if given ("LC_ALL=C.UTF-8"),
-// replace all of the caller's; an empty list leaves none. They may give TERM
-// too ("TERM=dumb"), or name it alone ("TERM") to leave it unset.
+// replace all of the caller's; an empty list leaves none. Other variables
+// given ("TERM=dumb") replace the caller's of the same name; one named alone
+// ("TERM") is left unset.
 class commandline {
 public:
     explicit commandline(std::vector<std::string> program,

@@ -408,9 +408,31 @@ TEST(writefailure, apipethatnobodyreadsendstheprogrambysigpipe)
 
 class endingsignal : public ::testing::TestWithParam<int> {};
 
+// What the sanitizers are told, when the program is built with them: to
+// leave the signals they would handle at their default actions, which the
+// wait takes over (it leaves a handler it finds as found).
+std::vector<std::string> sanitizersleavesignals()
+{
+    constexpr const char* leave = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    std::vector<std::string> settings;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        settings.push_back(std::string(name) + "=" + (options != nullptr ? std::string(options) + ":" : "") + leave);
+    }
+    return settings;
+}
+
 TEST_P(endingsignal, putstheterminalbackandendsbythesamesignal)
 {
-    terminalrun run(sumlists({}, "C.UTF-8"));
+#ifdef EMULATOR
+    if (GetParam() == SIGRTMAX) {
+        GTEST_SKIP() << "under " EMULATOR ", SIGRTMAX does not end even a program without a handler for it: "
+                        "qemu-user keeps the highest real-time signal for itself";
+    }
+#endif
+    std::vector<std::string> variables = sanitizersleavesignals();
+    variables.emplace_back("LC_ALL=C.UTF-8");
+    terminalrun run(commandline({SUMLISTS}, variables));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.echooff());
     run.program->send(GetParam());
