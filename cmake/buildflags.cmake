@@ -4,7 +4,8 @@
 #
 # On Linux: the flags that Debian's dpkg-buildflags gives every package, taken
 # from it where it is present so that they follow the distribution (a fixed
-# copy of Debian 12's where it is not), with two that Debian 13 adds to them.
+# copy of Debian 12's where it is not), for the architecture built for, with
+# two that Debian 13 adds to them.
 # Its optimisation level is the one used: the release presets' build type
 # adds none of CMake's own. Debian's stripping leaves no .comment section
 # (the compilers' names and versions), nor does this (shipasdistributed).
@@ -54,8 +55,13 @@ if(SUMLISTS_DISTRIBUTION_FLAGS)
         set(debian12flags_LDFLAGS -Wl,-z,relro)
         foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
             if(DPKG_BUILDFLAGS)
-                execute_process(COMMAND ${DPKG_BUILDFLAGS} --get ${kind} OUTPUT_VARIABLE flags
-                                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+                # For the architecture built for, which a cross build names.
+                set(hostarch)
+                if(SUMLISTS_DEBIAN_ARCH)
+                    set(hostarch DEB_HOST_ARCH=${SUMLISTS_DEBIAN_ARCH})
+                endif()
+                execute_process(COMMAND ${CMAKE_COMMAND} -E env ${hostarch} ${DPKG_BUILDFLAGS} --get ${kind}
+                                OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
                 separate_arguments(flags UNIX_COMMAND "${flags}")
                 # Its prefix map is for the directory it ran in; the maps
                 # above are the tree's.
@@ -75,9 +81,16 @@ if(SUMLISTS_DISTRIBUTION_FLAGS)
 
         # What Debian 13's dpkg-buildflags adds: probes of the stack as it
         # grows, so that it cannot jump over its guard page, and control-flow
-        # protection.
+        # protection, on x86 -fcf-protection, on arm64 pointer authentication
+        # and branch target identification.
         include(CheckCXXCompilerFlag)
-        foreach(flag -fstack-clash-protection -fcf-protection)
+        set(debian13flags -fstack-clash-protection)
+        if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+            list(APPEND debian13flags -fcf-protection)
+        elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+            list(APPEND debian13flags -mbranch-protection=standard)
+        endif()
+        foreach(flag ${debian13flags})
             string(MAKE_C_IDENTIFIER "has${flag}" known)
             check_cxx_compiler_flag(${flag} ${known})
             if(${known} AND NOT flag IN_LIST distributioncompile)
