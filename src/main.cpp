@@ -7,7 +7,6 @@
 #include "tooem.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <list>
 #include <string>
 #include <string_view>
@@ -52,7 +51,7 @@ bool allwritten(const textout& out)
         return true;
     }
     const std::string message = "sumlists: cannot write standard output: " + out.failure() + "\n";
-    std::fputs(message.c_str(), stderr);
+    platform::writeerror(message);
     return false;
 }
 

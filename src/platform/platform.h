@@ -18,8 +18,14 @@ std::string chartooem(const char* source);
 
 // Writes code page 866 bytes to standard output: as they are to a file or a
 // pipe, as the letters they stand for to a terminal or a console. Returns an
-// empty text, or the system's reason the write failed.
+// empty text, or the system's reason the write failed, in UTF-8.
 std::string writeout(const char* data, std::size_t size);
+
+// Writes text, one line in UTF-8 (the program's words and a reason from
+// writeout), to standard error as the device there reads it: as its letters
+// to a terminal or a console; to a file or a pipe as it is on Linux, in the
+// system's OEM code page with CR LF on Windows, as cmd's own messages are.
+void writeerror(const std::string& text);
 
 // Waits for one key press, without echo and without waiting for Enter. With
 // standard input not a keyboard (a file, a pipe), one read ends the wait: a

@@ -168,8 +168,12 @@ TEST(wine, afailedwriteissaidandendswithone)
         destination output;
         const char* reason;
     } cases[] = {
-        {destination::devfull, "No space left on device"},
-        {destination::closed, "Bad file descriptor"},
+        // The system's reasons, in Wine's words: ERROR_DISK_FULL, the error
+        // of a write to a pipe whose reader is gone (for which the C runtime
+        // itself says only "Invalid argument"), and ERROR_INVALID_HANDLE.
+        {destination::devfull, "Disk full"},
+        {destination::brokenpipe, "Pipe not connected"},
+        {destination::closed, "Invalid handle"},
     };
     for (const auto& c : cases) {
         const runresult run = runpiped(sumlistsexe(), keyboardless::devnull, c.output);

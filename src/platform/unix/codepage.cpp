@@ -1,4 +1,4 @@
-// The code pages on Linux and other POSIX systems: the ANSI code page is
+// The code pages on Linux, as on any system without them: the ANSI code page is
 // taken to be Windows-1251 and the OEM code page 866, as on a system set up
 // for Russian.
 

@@ -1,4 +1,4 @@
-// Standard output on Linux and other POSIX systems: a terminal shows the OEM
+// Standard output and standard error on Linux: a terminal shows the OEM
 // text in its own character set, a file or a pipe gets the OEM bytes.
 
 #include "charset.h"
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -55,6 +56,13 @@ std::string writeout(const char* data, std::size_t size)
     const std::string shown = terminalcharset().fromoem.all(std::string_view(data, size));
     // The reason is read before the text is released, which may change errno.
     return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? std::string() : std::strerror(errno);
+}
+
+void writeerror(const std::string& text)
+{
+    // The reasons are the C library's, in its own locale's English: the same
+    // bytes on any terminal.
+    std::fputs(text.c_str(), stderr);
 }
 
 } // namespace platform

@@ -2,8 +2,9 @@
 // letters its bytes stand for, whatever code page the console or the system
 // is set to; a file or a pipe gets the 866 bytes.
 //
-// Standard error is left to the C runtime as it is: the program's own words
-// there are ASCII, the same in every code page, and so is the reason below.
+// Standard error gets the program's words, ASCII, and the system's reason,
+// which may be in the system's own language: a console shows its letters, a
+// file or a pipe gets them in the OEM code page, as cmd's own messages.
 
 #include "codepages.h"
 #include "platform/platform.h"
@@ -19,21 +20,53 @@
 
 namespace {
 
-// The system's reason for a Windows error code. In English, so that standard
-// error, which the C runtime writes as it is, shows it on any console; the
-// line end and the full stop that the system adds are left off.
-std::string reason(DWORD code)
+// UTF-16 text in code page to (CP_UTF8, CP_OEMCP), each length asked for
+// first; empty if the system cannot.
+std::string narrowed(UINT to, const std::wstring& text)
 {
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-    ::LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == '.')) {
-        result.pop_back();
+    if (text.empty() || text.size() > INT_MAX) {
+        return {};
+    }
+    const auto size = static_cast<int>(text.size());
+    const int length = ::WideCharToMultiByte(to, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) {
+        return {};
+    }
+    std::string result(static_cast<std::size_t>(length), '\0');
+    if (::WideCharToMultiByte(to, 0, text.data(), size, result.data(), length, nullptr, nullptr) != length) {
+        return {};
     }
     return result;
+}
+
+// The system's text for a Windows error code in the language given (0: the
+// system's own, as FormatMessage chooses it), or nothing.
+std::wstring message(DWORD code, DWORD language)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring result = length > 0 ? std::wstring(text, length) : std::wstring();
+    ::LocalFree(text);
+    return result;
+}
+
+// The system's reason for a Windows error code, in UTF-8: in English, which
+// every console can show, or where the system has no English text (a
+// Russian Windows without the English language pack) in its own language;
+// the line end and the full stop that the system adds are left off.
+std::string reason(DWORD code)
+{
+    std::wstring text = message(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (text.empty()) {
+        text = message(code, 0);
+    }
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
+        text.pop_back();
+    }
+    const std::string result = narrowed(CP_UTF8, text);
+    return result.empty() ? "error " + std::to_string(code) : result;
 }
 
 // Shows code page 866 text on the console as UTF-16, which the console draws
@@ -83,12 +116,33 @@ std::string writeout(const char* data, std::size_t size)
         return writeconsole(out, data, size);
     }
     // A file or a pipe: through the C runtime's stdout, in text mode, so each
-    // line end becomes CR LF, as Windows programs write text.
+    // line end becomes CR LF, as Windows programs write text. Where the
+    // runtime's write met an error of the system's, the system's reason: for
+    // a pipe that is being closed the runtime itself says only EINVAL.
     errno = 0;
+    ::SetLastError(ERROR_SUCCESS);
     if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
-        return std::strerror(errno != 0 ? errno : EIO);
+        const DWORD code = ::GetLastError();
+        return code != ERROR_SUCCESS ? reason(code) : std::strerror(errno != 0 ? errno : EIO);
     }
     return {};
+}
+
+void writeerror(const std::string& text)
+{
+    const std::wstring wide =
+        text.empty() ? std::wstring() : widened(CP_UTF8, text.data(), static_cast<int>(text.size()));
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error != nullptr && error != INVALID_HANDLE_VALUE && ::GetConsoleMode(error, &mode) != 0) {
+        DWORD written = 0;
+        ::WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    // In text mode, so that the line end is CR LF.
+    const std::string oem = narrowed(CP_OEMCP, wide);
+    std::fwrite(oem.data(), 1, oem.size(), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace platform
