@@ -1,6 +1,6 @@
 // Fuzzes the key grammar in a UTF-8 terminal and in one of one byte a letter,
-// checking what must hold for any bytes read: a key once whole stays whole as
-// more bytes come behind it, and a byte other than Escape is a whole key
+// checking what must hold for any bytes read: a key once whole stays whole,
+// and as long, as more bytes come behind it, and a byte other than Escape is a whole key
 // where every character is one byte, or where the byte is ASCII.
 
 #include "platform/unix/keygrammar.h"
@@ -14,13 +14,14 @@ namespace {
 
 void check(const platform::keygrammar& grammar, std::string_view bytes, bool onebytealetter)
 {
-    bool whole = false;
+    std::size_t length = 0;
     for (std::size_t size = 0; size <= bytes.size(); ++size) {
-        const bool now = grammar.wholekey(bytes.substr(0, size));
-        if (whole && !now) {
+        const std::size_t now = grammar.keylength(bytes.substr(0, size));
+        // Within what was read, and the same once whole, whatever follows.
+        if (now > size || (length != 0 && now != length) || grammar.wholekey(bytes.substr(0, size)) != (now != 0)) {
             std::abort();
         }
-        whole = now;
+        length = now;
     }
     if (!bytes.empty() && bytes[0] != '\x1b') {
         const bool ascii = static_cast<unsigned char>(bytes[0]) < 0x80;
