@@ -1,7 +1,7 @@
 // Fuzzes the key grammar in a UTF-8 terminal and in one of one byte a letter,
 // checking what must hold for any bytes read: a key once whole stays whole,
-// and as long, as more bytes come behind it, and a byte other than Escape is a whole key
-// where every character is one byte, or where the byte is ASCII.
+// and as long, as more bytes come behind it, and a byte other than Escape is
+// a whole key where every character is one byte, or where the byte is ASCII.
 
 #include "platform/unix/keygrammar.h"
 
