@@ -7,10 +7,44 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// Whether the next allocation fails, as when memory has run out.
+bool outofmemory = false;
+
+} // namespace
+
+// This test program's allocations: the next one fails once outofmemory is
+// set, as the allocation for a text too large for the memory left fails
+// while smaller ones still succeed.
+void* operator new(std::size_t size)
+{
+    if (outofmemory) {
+        outofmemory = false;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) { // NOLINT(cppcoreguidelines-no-malloc)
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory); // NOLINT(cppcoreguidelines-no-malloc)
+}
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept
+{
+    std::free(memory); // NOLINT(cppcoreguidelines-no-malloc)
+}
 
 namespace {
 
@@ -18,9 +52,12 @@ TEST(textout, outputthatdoesnotfitinmemoryisafailureandendstheoutput)
 {
     textout out;
     out.add("kept until the flush");
-    const std::string text = "k";
-    // More than a text can hold: it cannot be collected, and that is said.
-    out.add(std::string_view(text.data(), text.max_size() + 1));
+    // More than what was collected has room for: it cannot be collected
+    // without memory, and that is said.
+    const std::string more(1000, 'k');
+    outofmemory = true;
+    out.add(more);
+    EXPECT_FALSE(outofmemory) << "the text was collected without an allocation";
     EXPECT_EQ(out.failure(), std::strerror(ENOMEM));
     // Nothing is written from then on, and the reason stays the first one.
     out.add("more");

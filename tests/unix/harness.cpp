@@ -141,7 +141,6 @@ commandline::commandline(std::vector<std::string> program, const std::optional<s
 void commandline::exec() const
 {
     ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
 }
 
 child::~child()
@@ -212,9 +211,9 @@ void ordinarychild()
     ::setrlimit(RLIMIT_CORE, &nocore);
 }
 
-void limitfilesize()
+void limitfilesize(std::size_t limit)
 {
-    const rlimit small{smallfilesize, smallfilesize};
+    const rlimit small{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &small);
     // Past the limit a write fails with EFBIG instead of ending the program.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -225,6 +224,11 @@ void limitfilesize()
 child spawn(const commandline& command, const std::array<int, 3>& fds, const std::function<void()>& prepare)
 {
     fillstandardfds();
+    // The child's errno when its exec fails; closed by a successful exec.
+    std::array<int, 2> failure{-1, -1};
+    if (::pipe2(failure.data(), O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
         ordinarychild();
@@ -237,17 +241,32 @@ child spawn(const commandline& command, const std::array<int, 3>& fds, const std
             }
         }
         // Nothing else stays open in the program, nor in what it starts
-        // (Wine's server lives on): its output ends when it does.
-        ::closefrom(3);
+        // (Wine's server lives on): its output ends when it does. The way to
+        // say a failed exec, descriptor 3, closes with the exec.
+        constexpr int saying = 3;
+        ::dup2(failure[1], saying);
+        ::fcntl(saying, F_SETFD, FD_CLOEXEC);
+        ::closefrom(saying + 1);
         if (prepare) {
             prepare();
         }
         command.exec();
+        const int reason = errno;
+        [[maybe_unused]] const ssize_t said = ::write(saying, &reason, sizeof reason);
+        ::_exit(127);
     }
-    return child(pid);
+    ::close(failure[1]);
+    child started(pid);
+    int reason = 0;
+    if (::read(failure[0], &reason, sizeof reason) == static_cast<ssize_t>(sizeof reason)) {
+        ADD_FAILURE() << "the program could not be started: " << std::strerror(reason);
+        started.startfailed();
+    }
+    ::close(failure[0]);
+    return started;
 }
 
-runresult runpiped(const commandline& command, keyboardless input, destination output)
+runresult runpiped(const commandline& command, keyboardless input, destination output, std::size_t limit)
 {
     fillstandardfds();
     std::array<int, 2> out{-1, -1};
@@ -282,8 +301,9 @@ runresult runpiped(const commandline& command, keyboardless input, destination o
 
     const int null = ::open("/dev/null", O_RDONLY);
     const int stdinfd = input == keyboardless::devnull ? null : input == keyboardless::onebyte ? in[0] : -1;
-    child program = spawn(command, {stdinfd, out[1], err[1]},
-                          output == destination::smallfile ? std::function<void()>(limitfilesize) : nullptr);
+    child program =
+        spawn(command, {stdinfd, out[1], err[1]},
+              output == destination::smallfile ? std::function<void()>([limit] { limitfilesize(limit); }) : nullptr);
     for (const int fd : {null, in[0], out[1], err[1]}) {
         if (fd >= 0) {
             ::close(fd);
@@ -556,6 +576,15 @@ std::string terminalrun::unread()
 int terminalrun::statusflags() const
 {
     return ::fcntl(slave, F_GETFL);
+}
+
+void terminalrun::changeattributes(const std::function<void(termios&)>& change)
+{
+    termios now{};
+    ASSERT_EQ(::tcgetattr(slave, &now), 0);
+    change(now);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &now), 0);
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
 }
 
 bool terminalrun::attributesasbefore() const

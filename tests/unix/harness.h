@@ -64,7 +64,8 @@ public:
     // argv and envp point into words and settings: no copies.
     commandline(const commandline&) = delete;
     commandline& operator=(const commandline&) = delete;
-    [[noreturn]] void exec() const;
+    // Returns only when the program cannot be started, with errno set.
+    void exec() const;
 
 private:
     std::vector<std::string> words;
@@ -77,7 +78,7 @@ private:
 class child {
 public:
     explicit child(pid_t pid) : pid(pid) {}
-    child(child&& other) noexcept : pid(std::exchange(other.pid, -1)), ended(other.ended) {}
+    child(child&& other) noexcept : pid(std::exchange(other.pid, -1)), ended(other.ended), unstarted(other.unstarted) {}
     ~child();
     child(const child&) = delete;
     child& operator=(const child&) = delete;
@@ -93,6 +94,11 @@ public:
 
     void send(int signo) const;
 
+    // Whether the program could not be started (its exec failed), which
+    // spawn has said as a test failure.
+    [[nodiscard]] bool failedtostart() const { return unstarted; }
+    void startfailed() { unstarted = true; }
+
 private:
     // Waits up to limit for what waitpid reports with flags: the status, or
     // nothing. Once the child has ended, its status.
@@ -100,6 +106,7 @@ private:
 
     pid_t pid;
     std::optional<int> ended;
+    bool unstarted = false;
 };
 
 bool exitedwith(const std::optional<int>& status, int code);
@@ -108,7 +115,8 @@ bool killedby(const std::optional<int>& status, int signo);
 // Starts the program with fds as its standard input, output and error; -1
 // leaves one closed. SIGPIPE has its default action, as from a shell, and a
 // signal that dumps core leaves none. prepare, if given, runs in the child
-// just before the program starts.
+// just before the program starts. A program that cannot be started is a test
+// failure at once, with the system's reason.
 child spawn(const commandline& command, const std::array<int, 3>& fds, const std::function<void()>& prepare = {});
 
 // Standard input for a program without a keyboard.
@@ -120,8 +128,9 @@ enum class destination {
     devfull,    // every write fails: no space left
     closed,     // no descriptor at all
     brokenpipe, // a pipe that nobody reads
-    smallfile,  // a file that may grow to smallfilesize bytes, no further
+    smallfile,  // a file that may grow to a size limit, no further
 };
+// The size limit of a small file, unless a run gives its own.
 constexpr std::size_t smallfilesize = 50;
 
 struct runresult {
@@ -130,8 +139,10 @@ struct runresult {
     std::optional<int> status;
 };
 
-// Runs the program without a terminal until it ends.
-runresult runpiped(const commandline& command, keyboardless input, destination output = destination::pipe);
+// Runs the program without a terminal until it ends; limit is a small file's
+// size.
+runresult runpiped(const commandline& command, keyboardless input, destination output = destination::pipe,
+                   std::size_t limit = smallfilesize);
 
 // A terminal emulator (libvterm) the size of the pseudo-terminals made here,
 // which draws what a program writes to its terminal as a person would see it.
@@ -155,7 +166,7 @@ public:
     terminalrun(const terminalrun&) = delete;
     terminalrun& operator=(const terminalrun&) = delete;
 
-    [[nodiscard]] bool started() const { return program.has_value(); }
+    [[nodiscard]] bool started() const { return program.has_value() && !program->failedtostart(); }
 
     // What the screen shows once it shows expected, or when the bound passes.
     rows shown(const rows& expected);
@@ -203,8 +214,12 @@ public:
     // marker separates both from what comes after.
     std::string unread();
 
-    // Whether the terminal's settings are those it had before the program.
+    // Whether the terminal's settings are those it had before the program,
+    // or those changed since.
     [[nodiscard]] bool attributesasbefore() const;
+    // Changes the terminal's settings, as a shell does while the program is
+    // stopped; from then on they are what attributesasbefore() expects.
+    void changeattributes(const std::function<void(termios&)>& change);
 
     // The file status flags of the terminal's open file (fcntl's F_GETFL),
     // which the program shares: as they are now, and as openpty made them.

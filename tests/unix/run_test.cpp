@@ -3,10 +3,12 @@
 
 #include "harness.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(sumlists, terminalcharset,
                                            localecase{"notinstalledutf8", {"LANG=zz_ZZ.UTF-8"}, threelines, ""},
                                            localecase{"notinstalledkoi8r", {"LC_CTYPE=zz_ZZ.KOI8-R"}, {}, "KOI8-R"},
                                            localecase{"installedkoi8r", {"LC_ALL=ru_RU.KOI8-R"}, {}, "KOI8-R"},
+                                           // A name without a set that names an installed locale
+                                           // (locale.alias: ru_RU.KOI8-R).
+                                           localecase{"aliasofaninstalledlocale", {"LANG=russian"}, {}, "KOI8-R"},
                                            // A set without Cyrillic: one '?' for each letter.
                                            localecase{"latin1", {"LC_ALL=zz_ZZ.ISO-8859-1"}, questionmarks, ""}),
                          [](const ::testing::TestParamInfo<localecase>& info) { return std::string(info.param.name); });
@@ -309,7 +314,20 @@ TEST(nonblocking, apipeonstandardinputstillwaitsforabyte)
     ::close(in[1]);
 }
 
-TEST(nonblocking, afullpipeonstandardoutputgetsalloftheoutputonceread)
+struct readercase {
+    const char* name;
+    std::chrono::milliseconds back; // how long until the reader reads
+};
+
+void PrintTo(const readercase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class fullpipe : public ::testing::TestWithParam<readercase> {};
+
+// Its reader comes back after a moment, or after seconds.
+TEST_P(fullpipe, onstandardoutputnonblockinggetsalloftheoutputonceread)
 {
     std::array<int, 2> out{};
     ASSERT_EQ(::pipe(out.data()), 0);
@@ -324,7 +342,7 @@ TEST(nonblocking, afullpipeonstandardoutputgetsalloftheoutputonceread)
     child program = spawn(sumlists(), {null, out[1], null});
     ::close(out[1]);
     ::close(null);
-    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    std::this_thread::sleep_for(GetParam().back);
     EXPECT_TRUE(program.running()) << "the program gave up on a full pipe";
     const std::string read = readuntil(out[0], [](const std::string&) { return false; });
     EXPECT_TRUE(exitedwith(program.wait(bound), 0));
@@ -332,6 +350,11 @@ TEST(nonblocking, afullpipeonstandardoutputgetsalloftheoutputonceread)
     EXPECT_TRUE(read == filled + oemlines) << "the program's output, after the filler, is not its 167 bytes";
     ::close(out[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(sumlists, fullpipe,
+                         ::testing::Values(readercase{"readerbackatonce", std::chrono::milliseconds{100}},
+                                           readercase{"readerbackafterseconds", std::chrono::milliseconds{2500}}),
+                         [](const ::testing::TestParamInfo<readercase>& info) { return std::string(info.param.name); });
 
 } // namespace
 
@@ -344,6 +367,7 @@ struct failurecase {
     destination output;
     std::string written;
     int reason;
+    std::size_t limit = smallfilesize; // a small file's
 };
 
 void PrintTo(const failurecase& c, std::ostream* out)
@@ -361,7 +385,7 @@ class writefailure : public ::testing::TestWithParam<failurecase> {};
 TEST_P(writefailure, saysonelinewhyandexitswithone)
 {
     const failurecase& c = GetParam();
-    const runresult run = runpiped(sumlists(), keyboardless::devnull, c.output);
+    const runresult run = runpiped(sumlists(), keyboardless::devnull, c.output, c.limit);
     EXPECT_TRUE(exitedwith(run.status, 1));
     EXPECT_EQ(run.errors, failureline(c.reason));
     EXPECT_EQ(run.output, c.written) << "what was written before the failure";
@@ -371,8 +395,13 @@ INSTANTIATE_TEST_SUITE_P(
     sumlists, writefailure,
     ::testing::Values(failurecase{"devfull", destination::devfull, "", ENOSPC},
                       failurecase{"stdoutclosed", destination::closed, "", EBADF},
-                      // The file takes the first line and part of the second.
-                      failurecase{"filegrowslimit", destination::smallfile, oemlines.substr(0, smallfilesize), EFBIG}),
+                      // A file that cannot grow past a limit inside each line,
+                      // the last one included, and at its last byte.
+                      failurecase{"filelimitinlineone", destination::smallfile, oemlines.substr(0, 20), EFBIG, 20},
+                      failurecase{"filelimitinlinetwo", destination::smallfile, oemlines.substr(0, 60), EFBIG, 60},
+                      failurecase{"filelimitinlinethree", destination::smallfile, oemlines.substr(0, 120), EFBIG, 120},
+                      failurecase{"filelimitatthelastbyte", destination::smallfile, oemlines.substr(0, 166), EFBIG,
+                                  166}),
     [](const ::testing::TestParamInfo<failurecase>& info) { return std::string(info.param.name); });
 
 TEST(writefailure, stillwaitsforthekey)
@@ -440,14 +469,27 @@ TEST_P(endingsignal, putstheterminalbackandendsbythesamesignal)
     EXPECT_TRUE(run.attributesasbefore());
 }
 
-// Every signal whose default action ends the program (signal(7)), those
-// that dump core too, and the real-time ones; but SIGKILL, which no handler
-// sees.
+// Every signal the system defines, 1 to SIGRTMAX, but those whose default
+// action does not end the program or that no handler can take, each left out
+// here by name with its reason (signal(7)): derived from the system, not from
+// the program's own list, so that a signal missing from that list fails.
 std::vector<int> endingsignals()
 {
-    return {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,  SIGABRT,      SIGBUS,  SIGFPE,    SIGUSR1,
-            SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM,  SIGXCPU,      SIGXFSZ, SIGVTALRM, SIGPROF,
-            SIGIO,   SIGSTKFLT, SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    const std::vector<int> leftout = {
+        SIGKILL, SIGSTOP,                    // no handler sees them
+        SIGCHLD, SIGURG,  SIGWINCH,          // ignored by default
+        SIGCONT, SIGTSTP, SIGTTIN,  SIGTTOU, // job control, tested as such
+    };
+    std::vector<int> signals;
+    for (int signo = 1; signo <= SIGRTMAX; ++signo) {
+        // Below SIGRTMIN and without a name: the C library's own (32 and 33
+        // in glibc), which sigaction refuses.
+        const bool unnamed = signo < SIGRTMIN && sigabbrev_np(signo) == nullptr;
+        if (!unnamed && std::find(leftout.begin(), leftout.end(), signo) == leftout.end()) {
+            signals.push_back(signo);
+        }
+    }
+    return signals;
 }
 
 std::string signalname(int signo)
@@ -634,7 +676,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"$1\"; echo \"stopped $?\"; bg %1 >/dev/null; stopped; fg %1 >/dev/null; echo \"ended $?\"", true,
                 true, "ended 0"},
         jobcase{"inthebackgroundthenforeground", "\"$1\" & stopped; fg %1 >/dev/null; echo \"ended $?\"", false, true,
-                "ended 0"}),
+                "ended 0"},
+        // Started with SIGCONT ignored: only the continue from fg brings the
+        // wait's mode.
+        jobcase{"sigcontignoredinthebackgroundthenforeground",
+                "trap '' CONT; \"$1\" & stopped; fg %1 >/dev/null; echo \"ended $?\"", false, true, "ended 0"}),
     [](const ::testing::TestParamInfo<jobcase>& info) { return std::string(info.param.name); });
 
 // ---- Pastes ----
@@ -1025,5 +1071,194 @@ TEST(memcheck, onaterminalwithakey)
     EXPECT_TRUE(run.attributesasbefore());
 }
 #endif
+
+} // namespace
+
+// ---- Standard input and output on different kinds of device ----
+
+namespace {
+
+// Standard input from a named pipe, made by the test, which also holds a
+// writer: the program waits for a byte on it.
+class namedpipe {
+public:
+    namedpipe()
+    {
+        char directory[] = "/tmp/sumlists-fifo-XXXXXX";
+        EXPECT_NE(::mkdtemp(directory), nullptr);
+        path = std::string(directory) + "/input";
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    ~namedpipe()
+    {
+        ::unlink(path.c_str());
+        ::rmdir(path.substr(0, path.rfind('/')).c_str());
+    }
+    namedpipe(const namedpipe&) = delete;
+    namedpipe& operator=(const namedpipe&) = delete;
+    namedpipe(namedpipe&&) = delete;
+    namedpipe& operator=(namedpipe&&) = delete;
+
+    std::string path;
+};
+
+// Runs in the child: opens path on standard input. Read and write, so that
+// the open does not wait for a writer.
+void inputfrom(const std::string& path)
+{
+    const int input = ::open(path.c_str(), O_RDWR);
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+}
+
+// Standard input without a keyboard, standard output a terminal: the lines
+// in the terminal's letters, no mode asked of a terminal the key is not read
+// from, and one read ends the wait.
+TEST(mixeddevices, stdinfromdevnullwithstdoutaterminal)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] { inputfrom("/dev/null"); });
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << "ended by the end of input, without a key";
+    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+TEST(mixeddevices, stdinapipewithstdoutaterminal)
+{
+    const namedpipe fifo;
+    const std::string path = fifo.path;
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [path] { inputfrom(path); });
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    ASSERT_TRUE(run.program->running()) << "the program ended without a byte";
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    EXPECT_EQ(::write(writer, "k", 1), 1);
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    ::close(writer);
+    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+// ---- A hang-up with SIGHUP ignored ----
+
+struct hangupcase {
+    const char* name;
+    std::string typed; // before the terminal goes
+};
+
+void PrintTo(const hangupcase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class hangupignored : public ::testing::TestWithParam<hangupcase> {};
+
+// As under nohup: the terminal goes, no signal comes, and every read now ends
+// at once. The wait ends, wherever it was, and does not spin.
+TEST_P(hangupignored, endsthewait)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] { ::signal(SIGHUP, SIG_IGN); });
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    if (!GetParam().typed.empty()) {
+        run.type(GetParam().typed);
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    run.hangup();
+    EXPECT_TRUE(run.program->wait(bound).has_value()) << "the program still waits on a terminal that is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, hangupignored,
+                         ::testing::Values(hangupcase{"waiting", ""}, hangupcase{"halfakey", "\x1b[1;"},
+                                           hangupcase{"inapaste", "echo one\r"},
+                                           hangupcase{"inabracketedpaste", "\x1b[200~echo one\r"}),
+                         [](const ::testing::TestParamInfo<hangupcase>& info) { return std::string(info.param.name); });
+
+// ---- Stopped and continued, in other conditions ----
+
+struct stoppedcase {
+    const char* name;
+    std::function<void()> prepare;             // in the child, before the program
+    std::function<void(terminalrun&)> stopped; // while the program is stopped
+};
+
+void PrintTo(const stoppedcase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class stoppedwhen : public ::testing::TestWithParam<stoppedcase> {};
+
+// Stopped by SIGTSTP, the terminal is as found; continued, the wait's mode
+// is back; after the key, the terminal is as found, or as the shell set it
+// while the program was stopped.
+TEST_P(stoppedwhen, thewaitgoesonandputstheterminalbackafterthekey)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol, GetParam().prepare);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    run.program->send(SIGTSTP);
+    ASSERT_TRUE(run.program->stopped(bound));
+    EXPECT_TRUE(run.attributesasbefore()) << "while stopped";
+    if (GetParam().stopped) {
+        GetParam().stopped(run);
+    }
+    run.program->send(SIGCONT);
+    ASSERT_TRUE(run.echooff()) << "once continued";
+    keyendsthewait(run, "k");
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, stoppedwhen,
+                         ::testing::Values(stoppedcase{"stdinnonblocking", nonblockinginput, nullptr},
+                                           // As after trap '' CONT in the shell that starts it.
+                                           stoppedcase{"sigcontignored", [] { ::signal(SIGCONT, SIG_IGN); }, nullptr},
+                                           // As stty -ixon while the program is stopped: after the key
+                                           // the new setting is in force.
+                                           stoppedcase{"thesettingschangedmeanwhile", nullptr,
+                                                       [](terminalrun& run) {
+                                                           run.changeattributes(
+                                                               [](termios& now) { now.c_iflag &= ~IXON; });
+                                                       }}),
+                         [](const ::testing::TestParamInfo<stoppedcase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- A terminal that refuses the wait's mode ----
+
+// It still echoes and gives whole lines: the first line is the key, all of
+// it, longer than one read takes, and nothing of it is left for the shell.
+TEST(refusedmode, thewholelineistakenandnothingleft)
+{
+    terminalrun run(commandline(
+        {SUMLISTS},
+        std::vector<std::string>{"LC_ALL=C.UTF-8", "LD_PRELOAD=" REFUSEMODE, "ASAN_OPTIONS=verify_asan_link_order=0"}));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    run.type("echo " + std::string(200, 'x') + "\r");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_EQ(run.unread(), "") << "part of the line was left for the shell";
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+// ---- The harness ----
+
+TEST(harness, aprogramthatcannotstartfailsitstestatonce)
+{
+    const auto start = std::chrono::steady_clock::now();
+    bool started = true;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            terminalrun run(commandline({"/nonexistent/sumlists"}));
+            started = run.started();
+        },
+        "could not be started");
+    EXPECT_FALSE(started);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound / 2) << "it waited for the program";
+}
 
 } // namespace
