@@ -29,6 +29,18 @@ namespace {
 
 using namespace harness;
 
+// The variable that preloads library into the program: under the emulator,
+// for the emulated program alone, not for the machine's own shell that starts
+// the emulator.
+std::string preloading(const std::string& library)
+{
+#ifdef EMULATOR
+    return "QEMU_SET_ENV=LD_PRELOAD=" + library;
+#else
+    return "LD_PRELOAD=" + library;
+#endif
+}
+
 // The program in the locale given (LC_ALL), or in the test's own.
 commandline sumlists(const std::vector<std::string>& arguments = {}, const std::string& locale = "")
 {
@@ -454,9 +466,9 @@ std::vector<std::string> sanitizersleavesignals()
 TEST_P(endingsignal, putstheterminalbackandendsbythesamesignal)
 {
 #ifdef EMULATOR
-    if (GetParam() == SIGRTMAX) {
-        GTEST_SKIP() << "under " EMULATOR ", SIGRTMAX does not end even a program without a handler for it: "
-                        "qemu-user keeps the highest real-time signal for itself";
+    if (GetParam() >= SIGRTMAX - 1) {
+        GTEST_SKIP() << "under " EMULATOR ", the two highest real-time signals do not end even a program without "
+                        "a handler for them: qemu-user keeps them for itself";
     }
 #endif
     std::vector<std::string> variables = sanitizersleavesignals();
@@ -810,7 +822,7 @@ TEST(terminal, ahangupendsthewait)
 // each one ended, and all of it is written once.
 TEST(partialwrites, alloftheoutputiswrittenonce)
 {
-    std::vector<std::string> settings{"LD_PRELOAD=" SHORTWRITES};
+    std::vector<std::string> settings{preloading(SHORTWRITES)};
     // Under AddressSanitizer, whose runtime would otherwise have to come
     // first.
     settings.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
@@ -1039,7 +1051,7 @@ INSTANTIATE_TEST_SUITE_P(
 // wait takes over, gets its handler back.
 TEST(signals, ahandlerinstalledbeforethewaitisleftasfound)
 {
-    const std::vector<std::string> preloaded{"LC_ALL=C.UTF-8", "LD_PRELOAD=" OWNHANDLERS,
+    const std::vector<std::string> preloaded{"LC_ALL=C.UTF-8", preloading(OWNHANDLERS),
                                              "ASAN_OPTIONS=verify_asan_link_order=0"};
     {
         terminalrun run(commandline({SUMLISTS}, preloaded));
@@ -1235,7 +1247,7 @@ TEST(refusedmode, thewholelineistakenandnothingleft)
 {
     terminalrun run(commandline(
         {SUMLISTS},
-        std::vector<std::string>{"LC_ALL=C.UTF-8", "LD_PRELOAD=" REFUSEMODE, "ASAN_OPTIONS=verify_asan_link_order=0"}));
+        std::vector<std::string>{"LC_ALL=C.UTF-8", preloading(REFUSEMODE), "ASAN_OPTIONS=verify_asan_link_order=0"}));
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.shown(threelines), threelines);
     std::this_thread::sleep_for(std::chrono::milliseconds{100});
