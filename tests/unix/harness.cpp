@@ -518,7 +518,7 @@ bool terminalrun::paste(const std::string& text, std::size_t piece, std::chrono:
                 const ssize_t put = ::write(master, text.data() + at, end - at);
                 at += put > 0 ? static_cast<std::size_t>(put) : 0;
             }
-            written = steady::now() < deadline;
+            written = steady::now() < deadline && (!program || program->running());
         }
         std::this_thread::sleep_for(gap);
     }

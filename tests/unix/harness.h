@@ -188,7 +188,8 @@ public:
 
     // Types text in pieces of the size given, gap apart, as a terminal
     // delivers a large paste, drawing what the terminal shows meanwhile.
-    // False if a piece could not be written before the bound passed.
+    // False if a piece could not be written before the bound passed, or
+    // before the program ended.
     bool paste(const std::string& text, std::size_t piece, std::chrono::milliseconds gap);
 
     // Types a key every 10 ms, after a paste of more than one read, as input

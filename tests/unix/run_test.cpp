@@ -712,6 +712,21 @@ TEST(paste, alargepasteinpiecesistakenwhole)
     endedbythekey(run);
 }
 
+// A paste larger than its bound ends the wait once the bound is taken, and
+// the program does not read on for as long as the paste comes. Bracketed, so
+// that nothing but its size ends it.
+TEST(paste, alargerpasteendsthewaitatits1mibbound)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    const std::string text = "\x1b[200~" + std::string(std::size_t{3} << 19, 'x') + "\x1b[201~";
+    EXPECT_FALSE(run.paste(text, 4096, std::chrono::milliseconds{1})) << "all 1.5 MiB of the paste was taken";
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
 struct singlekeycase {
     const char* name;
     std::string locale;
