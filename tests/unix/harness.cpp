@@ -458,6 +458,22 @@ rows terminalrun::shown(const rows& expected)
     return screen();
 }
 
+rows terminalrun::settledscreen()
+{
+    constexpr auto quiet = std::chrono::milliseconds{300};
+    const auto deadline = steady::now() + bound;
+    std::array<char, 512> chunk{};
+    while (master >= 0 && steady::now() < deadline && readable(master, steady::now() + quiet)) {
+        const ssize_t got = ::read(master, chunk.data(), chunk.size());
+        if (got <= 0) {
+            break;
+        }
+        received.append(chunk.data(), static_cast<std::size_t>(got));
+        display->draw(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return screen();
+}
+
 rows terminalrun::screen() const
 {
     return display ? display->screen() : rows();

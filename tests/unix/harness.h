@@ -172,6 +172,9 @@ public:
     rows shown(const rows& expected);
     // What the screen shows now, of what has been read from the terminal.
     [[nodiscard]] rows screen() const;
+    // What the screen shows once nothing more has come for a moment: all
+    // that a program that has ended left on it, to be compared whole.
+    rows settledscreen();
 
     // The bytes the terminal was given, once there are size of them, or
     // those that came before the bound passed.

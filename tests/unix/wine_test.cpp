@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -31,6 +35,8 @@ constexpr windowssystem othersystems[] = {
     {"english", "en_US.UTF-8"}, // 1252, 437
     {"german", "de_DE.UTF-8"},  // 1252, 850
     {"greek", "el_GR.UTF-8"},   // 1253, 737
+    // Only the OEM code page differs from a Russian system's.
+    {"serbiancyrillic", "sr_RS.UTF-8@cyrillic"}, // 1251, 855
 };
 
 // The program as shipped, or a test copy of it beside it, on a system.
@@ -110,6 +116,10 @@ TEST_P(othersystem, writesthesamebytesasonarussiansystem)
 
 TEST_P(othersystem, aconsoleshowsthecaptionsinletters)
 {
+    if (std::string(GetParam().system.locale) == "sr_RS.UTF-8@cyrillic") {
+        GTEST_SKIP() << "Wine writes a console to the terminal in the set of the Unix locale it starts in, and "
+                        "Debian has no sr_RS.UTF-8@cyrillic to make: it shows '?' for every letter";
+    }
     terminalrun run(startedon(GetParam()));
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.shown(threelines), threelines);
@@ -279,6 +289,59 @@ TEST(console, afailedwriteissaidstillwaitsandendswithone)
     EXPECT_TRUE(run.program->running()) << "the program ended without a key";
     run.type("k");
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 1));
+    // Whole, once the program has ended: Wine draws the console a character
+    // at a time, and the first match may come before the rest.
+    EXPECT_EQ(run.settledscreen(), said);
+}
+
+// ---- The wait, as on Linux ----
+
+// Standard input a pipe with nothing in it yet: the wait waits for a byte.
+TEST(wait, apipeonstandardinputwaitsforabyte)
+{
+    std::array<int, 2> in{};
+    ASSERT_EQ(::pipe(in.data()), 0);
+    const int null = ::open("/dev/null", O_WRONLY);
+    child program = spawn(sumlistsexe(), {in[0], null, null});
+    ::close(in[0]);
+    ::close(null);
+    std::this_thread::sleep_for(std::chrono::milliseconds{1000});
+    // Checked before the write, which would end the test by SIGPIPE.
+    ASSERT_TRUE(program.running()) << "the program ended without a byte";
+    EXPECT_EQ(::write(in[1], "k", 1), 1);
+    EXPECT_TRUE(exitedwith(program.wait(bound), 0));
+    ::close(in[1]);
+}
+
+// The key is not shown: what the console shows once all has ended is the
+// lines and what the helper says after them.
+TEST(wait, thekeyisnotechoed)
+{
+    terminalrun run(inconsole("keysleft"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    // Once the program waits: a key typed before then comes while the
+    // console still echoes, as it does before any program reads it.
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    rows expected = threelines;
+    expected.emplace_back("key presses left: 0");
+    EXPECT_EQ(run.settledscreen(), expected);
+}
+
+// Keys that come after a paste, later than the follow-up time, are not part
+// of it: they are left for cmd.
+TEST(wait, akeylaterthanthefollowuptimeafterapasteisleft)
+{
+    terminalrun run(inconsole("keyslater"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.paste("dir /w", 6, std::chrono::milliseconds{1}));
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    run.type("x");
+    EXPECT_TRUE(run.shows("key presses left: 1")) << ::testing::PrintToString(run.screen());
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
 }
 
 } // namespace

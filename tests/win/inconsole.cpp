@@ -9,6 +9,8 @@
 //   inconsole keysleft PROGRAM  once the program has ended, says how many key
 //                               presses it left in the console's input for
 //                               whatever reads it next: "key presses left: N"
+//   inconsole keyslater PROGRAM the same a second after the program ended,
+//                               with the keys typed meanwhile
 //   inconsole cmd LINE          runs the line through cmd /c, as typed at its
 //                               prompt or written in a batch file
 
@@ -65,7 +67,7 @@ int fail(const char* what)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin|keysleft PROGRAM | inconsole cmd LINE\n");
+        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin|keysleft|keyslater PROGRAM | inconsole cmd LINE\n");
         return 2;
     }
     const std::string how = argv[1];
@@ -82,7 +84,7 @@ int main(int argc, char** argv)
         startup.hStdInput = inherited(::GetStdHandle(STD_INPUT_HANDLE));
         startup.hStdOutput = input;
         startup.hStdError = inherited(::GetStdHandle(STD_ERROR_HANDLE));
-    } else if (how == "keysleft" || how == "cmd") {
+    } else if (how == "keysleft" || how == "keyslater" || how == "cmd") {
         // The console as it is.
     } else if (::SetConsoleOutputCP(static_cast<UINT>(std::strtoul(how.c_str(), nullptr, 10))) == 0) {
         return fail("SetConsoleOutputCP");
@@ -102,7 +104,10 @@ int main(int argc, char** argv)
     ::WaitForSingleObject(started.hProcess, INFINITE);
     DWORD status = 2;
     ::GetExitCodeProcess(started.hProcess, &status);
-    if (how == "keysleft") {
+    if (how == "keyslater") {
+        ::Sleep(1000);
+    }
+    if (how == "keysleft" || how == "keyslater") {
         std::printf("\nkey presses left: %d\n", keypresses());
     }
     return static_cast<int>(status);
