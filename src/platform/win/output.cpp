@@ -7,6 +7,7 @@
 // file or a pipe gets them in the OEM code page, as cmd's own messages.
 
 #include "codepages.h"
+#include "console.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -84,22 +85,7 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
     if (text.empty()) {
         return reason(::GetLastError());
     }
-    const wchar_t* left = text.data();
-    auto leftsize = static_cast<DWORD>(text.size());
-    while (leftsize > 0) {
-        DWORD written = 0;
-        if (::WriteConsoleW(console, left, leftsize, &written, nullptr) == 0) {
-            return reason(::GetLastError());
-        }
-        if (written == 0) {
-            // A success that writes nothing would never end; the system has
-            // no reason to give for it.
-            return reason(ERROR_WRITE_FAULT);
-        }
-        left += written;
-        leftsize -= written;
-    }
-    return {};
+    return platform::writewhole(console, text);
 }
 
 } // namespace
@@ -124,6 +110,26 @@ std::string writeout(const char* data, std::size_t size)
     if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
         const DWORD code = ::GetLastError();
         return code != ERROR_SUCCESS ? reason(code) : std::strerror(errno != 0 ? errno : EIO);
+    }
+    return {};
+}
+
+std::string writewhole(HANDLE console, const std::wstring& text, consolewriter write)
+{
+    const wchar_t* left = text.data();
+    auto leftsize = static_cast<DWORD>(text.size());
+    while (leftsize > 0) {
+        DWORD written = 0;
+        if (write(console, left, leftsize, &written, nullptr) == 0) {
+            return reason(::GetLastError());
+        }
+        if (written == 0) {
+            // A success that writes nothing would never end; the system has
+            // no reason to give for it.
+            return reason(ERROR_WRITE_FAULT);
+        }
+        left += written;
+        leftsize -= written;
     }
     return {};
 }
