@@ -18,6 +18,9 @@
 
 namespace harness {
 
+// A parameterised test's name: its case's name.
+constexpr auto casename = [](const auto& info) { return std::string(info.param.name); };
+
 // How long a test waits for the program before it gives up on it.
 constexpr std::chrono::seconds bound{20};
 

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(pipedcase{"stdinfromdevnull", {}, keyboardless::devnull},
                       pipedcase{"withargumentsandoneinputbyte", {"-x", "--help", "list"}, keyboardless::onebyte},
                       pipedcase{"stdinclosed", {"ignored"}, keyboardless::closed}),
-    [](const ::testing::TestParamInfo<pipedcase>& info) { return std::string(info.param.name); });
+    casename);
 
 // ---- On a pseudo-terminal ----
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, terminalcharset,
                                            localecase{"aliasofaninstalledlocale", {"LANG=russian"}, {}, "KOI8-R"},
                                            // A set without Cyrillic: one '?' for each letter.
                                            localecase{"latin1", {"LC_ALL=zz_ZZ.ISO-8859-1"}, questionmarks, ""}),
-                         [](const ::testing::TestParamInfo<localecase>& info) { return std::string(info.param.name); });
+                         casename);
 
 struct keycase {
     const char* name;
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, terminalkey,
                                            keycase{"ctrlz", "\x1a"}, keycase{"ctrlbackslash", "\x1c"},
                                            keycase{"ctrld", "\x04"}, keycase{"ctrls", "\x13"},
                                            keycase{"ctrlv", "\x16"}),
-                         [](const ::testing::TestParamInfo<keycase>& info) { return std::string(info.param.name); });
+                         casename);
 
 TEST(terminal, akeytypedbeforethewaitendsit)
 {
@@ -280,15 +280,16 @@ TEST_P(splitkey, istakenwhole)
     FAIL() << "the pieces never went out within " << intime.count() << " ms of each other";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    sumlists, splitkey,
-    ::testing::Values(splitkeycase{"arrowup", "\x1b", "[A"}, splitkeycase{"functionfive", "\x1b[1", "5~"},
-                      splitkeycase{"cyrillicletter", "\xd0", "\xb9"},
-                      splitkeycase{"ctrlshiftfunctiontwelve", "\x1b[24;", "6~"},
-                      splitkeycase{"metactrlarrow", "\x1b\x1b[1;", "5A"}, splitkeycase{"mousereport", "\x1b[M", " !!"},
-                      splitkeycase{"shiftfunctiononeinss3form", "\x1bO1;", "2P"},
-                      splitkeycase{"linuxconsolefunctionone", "\x1b[", "[A"}),
-    [](const ::testing::TestParamInfo<splitkeycase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(sumlists, splitkey,
+                         ::testing::Values(splitkeycase{"arrowup", "\x1b", "[A"},
+                                           splitkeycase{"functionfive", "\x1b[1", "5~"},
+                                           splitkeycase{"cyrillicletter", "\xd0", "\xb9"},
+                                           splitkeycase{"ctrlshiftfunctiontwelve", "\x1b[24;", "6~"},
+                                           splitkeycase{"metactrlarrow", "\x1b\x1b[1;", "5A"},
+                                           splitkeycase{"mousereport", "\x1b[M", " !!"},
+                                           splitkeycase{"shiftfunctiononeinss3form", "\x1bO1;", "2P"},
+                                           splitkeycase{"linuxconsolefunctionone", "\x1b[", "[A"}),
+                         casename);
 
 // ---- Descriptors left non-blocking ----
 
@@ -366,7 +367,7 @@ TEST_P(fullpipe, onstandardoutputnonblockinggetsalloftheoutputonceread)
 INSTANTIATE_TEST_SUITE_P(sumlists, fullpipe,
                          ::testing::Values(readercase{"readerbackatonce", std::chrono::milliseconds{100}},
                                            readercase{"readerbackafterseconds", std::chrono::milliseconds{2500}}),
-                         [](const ::testing::TestParamInfo<readercase>& info) { return std::string(info.param.name); });
+                         casename);
 
 } // namespace
 
@@ -414,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                       failurecase{"filelimitinlinethree", destination::smallfile, oemlines.substr(0, 120), EFBIG, 120},
                       failurecase{"filelimitatthelastbyte", destination::smallfile, oemlines.substr(0, 166), EFBIG,
                                   166}),
-    [](const ::testing::TestParamInfo<failurecase>& info) { return std::string(info.param.name); });
+    casename);
 
 TEST(writefailure, stillwaitsforthekey)
 {
@@ -593,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
                       stopcase{"tstptwice", {{SIGTSTP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}},
                       stopcase{"tstpafterstop",
                                {{SIGSTOP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}}),
-    [](const ::testing::TestParamInfo<stopcase>& info) { return std::string(info.param.name); });
+    casename);
 
 TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
 {
@@ -693,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(
         // wait's mode.
         jobcase{"sigcontignoredinthebackgroundthenforeground",
                 "trap '' CONT; \"$1\" & stopped; fg %1 >/dev/null; echo \"ended $?\"", false, true, "ended 0"}),
-    [](const ::testing::TestParamInfo<jobcase>& info) { return std::string(info.param.name); });
+    casename);
 
 // ---- Pastes ----
 
@@ -766,9 +767,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, singlekey,
                                            singlekeycase{"utf8cyrillicletter", "C.UTF-8", "\xD0\xB9"},
                                            singlekeycase{"koi8rcyrillicletter", "ru_RU.KOI8-R", "\xC2"},
                                            singlekeycase{"koi8rnotinstalled", "zz_ZZ.KOI8-R", "\xD6"}),
-                         [](const ::testing::TestParamInfo<singlekeycase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         casename);
 
 // What comes later than the follow-up time after a key, or after the start
 // of one, is not part of it, and is left for the shell.
@@ -808,9 +807,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, followup,
                          ::testing::Values(followupcase{"afterapaste", "k" + std::string(200, 'j'), "x"},
                                            followupcase{"afteraloneescape", "\x1b", "[A"},
                                            followupcase{"afterthestartofasequence", "\x1b[1;5", "C"}),
-                         [](const ::testing::TestParamInfo<followupcase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         casename);
 
 // Input that never stops coming, a byte every 10 ms after a key, ends the
 // wait once its bound has passed.
@@ -929,7 +926,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, bracketedpaste,
                                                           EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
                                                       },
                                                       "hlhl"}),
-                         [](const ::testing::TestParamInfo<wayoutcase>& info) { return std::string(info.param.name); });
+                         casename);
 
 struct terminaltypecase {
     const char* name;
@@ -956,12 +953,13 @@ TEST_P(terminaltype, decideswhetherbracketedpasteisaskedfor)
     EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), GetParam().requests);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    sumlists, terminaltype,
-    ::testing::Values(terminaltypecase{"xterm", "TERM=xterm-256color", "hl"},
-                      terminaltypecase{"screen", "TERM=screen", "hl"}, terminaltypecase{"dumb", "TERM=dumb", ""},
-                      terminaltypecase{"empty", "TERM=", ""}, terminaltypecase{"unset", "TERM", ""}),
-    [](const ::testing::TestParamInfo<terminaltypecase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(sumlists, terminaltype,
+                         ::testing::Values(terminaltypecase{"xterm", "TERM=xterm-256color", "hl"},
+                                           terminaltypecase{"screen", "TERM=screen", "hl"},
+                                           terminaltypecase{"dumb", "TERM=dumb", ""},
+                                           terminaltypecase{"empty", "TERM=", ""},
+                                           terminaltypecase{"unset", "TERM", ""}),
+                         casename);
 
 // Standard input a terminal, standard output a file: the file gets the 866
 // bytes alone, and the requests go to the terminal.
@@ -1059,7 +1057,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"echo one\r", "echo LEAKED\r", "echo two\r"},
                   std::chrono::milliseconds{20},
                   false}),
-    [](const ::testing::TestParamInfo<pastecase>& info) { return std::string(info.param.name); });
+    casename);
 
 // A handler someone else installed before the wait (a preloaded library, a
 // sanitizer) is left as found, and so is there after it; SIGCONT, which the
@@ -1202,7 +1200,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, hangupignored,
                          ::testing::Values(hangupcase{"waiting", ""}, hangupcase{"halfakey", "\x1b[1;"},
                                            hangupcase{"inapaste", "echo one\r"},
                                            hangupcase{"inabracketedpaste", "\x1b[200~echo one\r"}),
-                         [](const ::testing::TestParamInfo<hangupcase>& info) { return std::string(info.param.name); });
+                         casename);
 
 // ---- Stopped and continued, in other conditions ----
 
@@ -1250,9 +1248,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, stoppedwhen,
                                                            run.changeattributes(
                                                                [](termios& now) { now.c_iflag &= ~IXON; });
                                                        }}),
-                         [](const ::testing::TestParamInfo<stoppedcase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         casename);
 
 // ---- A terminal that refuses the wait's mode ----
 

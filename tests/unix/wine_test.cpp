@@ -224,9 +224,7 @@ INSTANTIATE_TEST_SUITE_P(sumlists, console,
                              // Set by the user beforehand, as chcp does.
                              consolecase{"codepage437", [] { return inconsole("437"); }},
                              consolecase{"codepage65001", [] { return inconsole("65001"); }}),
-                         [](const ::testing::TestParamInfo<consolecase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         casename);
 
 // From a file or NUL, as in a batch file, the wait ends at once: as with
 // cmd's own pause.
