@@ -45,8 +45,23 @@ TEST(charset, followsthelocaleitsnameoritsfallback)
     for (const variables& c : cases) {
         const platform::terminalset decided = platform::charsetfor(c.lcall, c.lcctype, c.lang);
         EXPECT_EQ(decided.name, c.charset) << c.name;
-        EXPECT_TRUE(decided.fromoem.open()) << c.name;
+        // What it shows of a caption is what iconv makes of it in that set.
+        const std::string caption = "\x8F\xA5\xE0\xA2\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: ";
+        EXPECT_EQ(decided.shown(caption), platform::converter(c.charset.c_str(), "CP866").all(caption)) << c.name;
     }
+}
+
+// The table that shows code page 866 on a UTF-8 terminal is iconv's
+// decoding, byte for byte.
+TEST(oemtoutf8, isiconvsdecodingofeverybyte)
+{
+    const platform::converter iconvs("UTF-8", "CP866");
+    ASSERT_TRUE(iconvs.open());
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(platform::oemtoutf8(one), iconvs.all(one)) << "byte " << byte;
+    }
+    EXPECT_EQ(platform::oemtoutf8("\x8F\xA5 12 \xE0"), iconvs.all("\x8F\xA5 12 \xE0"));
 }
 
 // A converter kept for the run ends each text whole, and starts the next one

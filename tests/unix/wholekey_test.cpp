@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -161,6 +166,71 @@ TEST(keylength, isthefirstkeysbytesandnomore)
         const platform::keygrammar grammar(c.charset);
         EXPECT_EQ(grammar.keylength(c.bytes), c.length) << c.charset << ": " << c.name;
     }
+}
+
+// How many bytes iconv takes as the first character of bytes, as the key
+// grammar decided with it before it read UTF-8 itself: what decodes, 0 for
+// what is not yet whole (EINVAL), 1 for what never will be (EILSEQ).
+std::size_t iconvlength(iconv_t decoder, const std::string& bytes)
+{
+    ::iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    std::string in = bytes;
+    char* inat = in.data();
+    std::size_t inleft = in.size();
+    std::array<char, 4> character{};
+    char* out = character.data();
+    std::size_t outleft = character.size();
+    const std::size_t decoded = ::iconv(decoder, &inat, &inleft, &out, &outleft);
+    const int error = errno;
+    if (decoded != static_cast<std::size_t>(-1) || outleft == 0) {
+        return in.size() - inleft;
+    }
+    return error == EINVAL ? 0 : 1;
+}
+
+// A UTF-8 character's length, read from its bytes, decides as iconv does:
+// for every one- and two-byte input, and for three and four bytes made of
+// bytes from each class (ASCII, each range of continuation bytes, each kind
+// of lead, the bytes that lead nothing).
+TEST(keylength, ofautf8characterisiconvs)
+{
+    const platform::keygrammar grammar("UTF-8");
+    const iconv_t decoder = ::iconv_open("UCS-4LE", "UTF-8");
+    ASSERT_NE(decoder, reinterpret_cast<iconv_t>(-1)); // NOLINT(performance-no-int-to-ptr): iconv's own value
+    const auto same = [&](const std::string& bytes) {
+        if (bytes[0] == '\x1B') {
+            return true; // the grammar's own, not a character's
+        }
+        const std::size_t expected = iconvlength(decoder, bytes);
+        const std::size_t found = grammar.keylength(bytes);
+        EXPECT_EQ(found, expected) << ::testing::PrintToString(bytes);
+        return found == expected;
+    };
+    for (int first = 0; first < 256; ++first) {
+        same(std::string(1, static_cast<char>(first)));
+        for (int second = 0; second < 256; ++second) {
+            same({static_cast<char>(first), static_cast<char>(second)});
+        }
+    }
+    const unsigned char classes[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                     0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3,
+                                     0xF4, 0xF5, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+    bool agreed = true;
+    for (const unsigned char a : classes) {
+        for (const unsigned char b : classes) {
+            for (const unsigned char c : classes) {
+                const std::string three{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
+                agreed = same(three) && agreed;
+                for (const unsigned char d : classes) {
+                    agreed = same(three + static_cast<char>(d)) && agreed;
+                }
+                if (!agreed) {
+                    break; // one message for the first difference is enough
+                }
+            }
+        }
+    }
+    ::iconv_close(decoder);
 }
 
 // Every key that the terminfo entries of the terminals in use declare,

@@ -4,17 +4,30 @@
 // keys read from it.
 
 #include <string>
+#include <string_view>
 
 #include "converter.h"
 
 namespace platform {
 
+// Whether charset, as a locale or iconv names it, is UTF-8 ("UTF-8",
+// "utf8").
+bool isutf8(const std::string& charset);
+
+// Code page 866 text in UTF-8, through a table of the letters and signs of
+// 866's upper half: no converter to load for the most common terminal.
+std::string oemtoutf8(std::string_view oem);
+
 // A character set iconv knows, as it names it, and the converter that
-// writes code page 866 text in it; none when iconv cannot even do that for
-// UTF-8.
+// writes code page 866 text in it: the table for UTF-8, iconv for any other
+// set, none when iconv cannot.
 struct terminalset {
     std::string name;
     converter fromoem;
+    bool utf8 = false;
+
+    // Code page 866 text as a terminal in this set shows it.
+    [[nodiscard]] std::string shown(std::string_view oem) const { return utf8 ? oemtoutf8(oem) : fromoem.all(oem); }
 };
 
 // The terminal's character set as the locale variables give it, decided on

@@ -3,8 +3,10 @@
 
 #include "keygrammar.h"
 
+#include "charset.h"
 #include "converter.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -59,6 +61,51 @@ std::size_t ss3length(std::string_view bytes)
     return endingafter(bytes, 0x30, 0x3F);
 }
 
+// How many of bytes make their first UTF-8 character, deciding as the C
+// library's iconv does: 1 for a byte that leads no character (a
+// continuation byte, C0, C1, FE, FF) or for a lead whose next bytes break
+// it off, which never decode; 0 while the bytes that came can still be
+// continued, even where the whole would be overlong, a surrogate or past
+// U+10FFFF (iconv judges those only once all the bytes are there, and still
+// reads F8 to FD as leads of five and six bytes); and once whole, its
+// length, or 1 if it does not decode.
+std::size_t utf8length(std::string_view bytes)
+{
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 1;
+    if (lead >= 0xC2 && lead < 0xE0) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead < 0xF8) {
+        length = 4;
+    } else if (lead >= 0xF8 && lead < 0xFC) {
+        length = 5;
+    } else if (lead >= 0xFC && lead < 0xFE) {
+        length = 6;
+    }
+    if (length == 1) {
+        return 1;
+    }
+    const std::size_t there = std::min(length, bytes.size());
+    for (std::size_t at = 1; at < there; ++at) {
+        if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    if (there < length) {
+        return 0;
+    }
+    char32_t character = lead & (0x7F >> length);
+    for (std::size_t at = 1; at < length; ++at) {
+        character = (character << 6) | (static_cast<unsigned char>(bytes[at]) & 0x3F);
+    }
+    // The least value that needs this many bytes.
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    const bool decodes = character >= least[length] && (character < 0xD800 || character > 0xDFFF);
+    return decodes ? length : 1;
+}
+
 // n bytes after a lead of lead bytes, or 0 while those are not whole.
 std::size_t after(std::size_t lead, std::size_t n)
 {
@@ -69,8 +116,12 @@ std::size_t after(std::size_t lead, std::size_t n)
 
 namespace platform {
 
-// UCS-4 is built into the C library's iconv: no module to load for it.
-keygrammar::keygrammar(const std::string& charset) : decoder("UCS-4LE", charset.c_str()) {}
+// The decoder where the set is not UTF-8. UCS-4 is built into the C
+// library's iconv: no module to load for it.
+keygrammar::keygrammar(const std::string& charset)
+    : utf8(isutf8(charset)), decoder(utf8 ? converter(nullptr) : converter("UCS-4LE", charset.c_str()))
+{
+}
 
 std::size_t keygrammar::keylength(std::string_view bytes) const
 {
@@ -97,6 +148,9 @@ std::size_t keygrammar::characterlength(std::string_view bytes) const
 {
     if (bytes.empty()) {
         return 0;
+    }
+    if (utf8) {
+        return utf8length(bytes);
     }
     if (!decoder.open()) {
         return 1;

@@ -34,8 +34,11 @@ private:
     // decodes, or 1 for a byte that never will; 0 while it is not yet whole.
     [[nodiscard]] std::size_t characterlength(std::string_view bytes) const;
 
-    // From the set to UCS-4, which says how long a character is; none when
-    // iconv does not know the set, and then every byte is a character.
+    // Whether the set is UTF-8, whose characters' lengths their bytes say,
+    // as iconv would; else from the set to UCS-4, which says how long a
+    // character is: none when iconv does not know the set, and then every
+    // byte is a character.
+    bool utf8;
     converter decoder;
 };
 

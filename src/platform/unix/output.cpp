@@ -53,7 +53,7 @@ std::string writeout(const char* data, std::size_t size)
     // A terminal never gets the 866 bytes themselves: in a set without
     // Cyrillic, each letter it cannot show is one '?', so that the numbers
     // and the layout stay as they are.
-    const std::string shown = terminalcharset().fromoem.all(std::string_view(data, size));
+    const std::string shown = terminalcharset().shown(std::string_view(data, size));
     // The reason is read before the text is released, which may change errno.
     return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? std::string() : std::strerror(errno);
 }
