@@ -59,25 +59,20 @@ constexpr char16_t oemupper[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0, // F8
 };
 
-// The set, with its converter from code page 866, if iconv knows it. UTF-8
-// is always known, and needs none.
+// The set, with its converter from code page 866, if iconv knows it; result
+// is left as it is otherwise. UTF-8 is always known, and needs none: the
+// table shows it.
 bool known(std::string charset, platform::terminalset& result)
 {
     if (charset.empty()) {
         return false;
     }
-    if (platform::isutf8(charset)) {
-        result.name = std::move(charset);
-        result.utf8 = true;
-        return true;
-    }
-    platform::converter fromoem(charset.c_str(), "CP866");
-    if (!fromoem.open()) {
+    const bool utf8 = platform::isutf8(charset);
+    platform::converter fromoem = utf8 ? platform::converter(nullptr) : platform::converter(charset.c_str(), "CP866");
+    if (!utf8 && !fromoem.open()) {
         return false;
     }
-    result.name = std::move(charset);
-    result.fromoem = std::move(fromoem);
-    result.utf8 = false;
+    result = platform::terminalset{std::move(charset), std::move(fromoem), utf8};
     return true;
 }
 
@@ -128,12 +123,13 @@ terminalset charsetfor(const char* lcall, const char* lcctype, const char* lang)
             break;
         }
     }
+    // UTF-8, unless the name or the locale installed under it gives a set
+    // iconv knows; loading the locale is needed only where its name does
+    // not say.
     terminalset result{fallback, converter(nullptr), true};
     const bool plain = name.empty() || name == "C" || name == "POSIX";
-    // Loading the locale is needed only where its name does not say.
-    if (plain || (!known(named(name), result) && !known(installed(name), result))) {
-        result.name = fallback;
-        result.utf8 = true;
+    if (!plain && !known(named(name), result)) {
+        known(installed(name), result);
     }
     return result;
 }
