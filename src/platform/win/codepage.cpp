@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -20,20 +21,10 @@ namespace {
 // Appends source's size bytes, at most INT_MAX, in code page 866 to result.
 bool appendoem(const char* source, int size, std::string& result)
 {
-    const std::wstring text = platform::widened(platform::storedcodepage, source, size);
-    if (text.empty()) {
-        return false;
-    }
-    const auto wide = static_cast<int>(text.size());
-    const int length = ::WideCharToMultiByte(platform::oemcodepage, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return false;
-    }
-    const std::size_t at = result.size();
-    result.resize(at + static_cast<std::size_t>(length));
-    return ::WideCharToMultiByte(platform::oemcodepage, 0, text.data(), wide, result.data() + at, length, nullptr,
-                                 nullptr)
-        == length;
+    const std::string oem =
+        platform::narrowed(platform::oemcodepage, platform::widened(platform::storedcodepage, source, size));
+    result += oem;
+    return !oem.empty();
 }
 
 } // namespace
@@ -51,6 +42,23 @@ std::wstring widened(UINT from, const char* source, int size)
         return {};
     }
     return text;
+}
+
+std::string narrowed(UINT to, const std::wstring& text)
+{
+    if (text.empty() || text.size() > INT_MAX) {
+        return {};
+    }
+    const auto size = static_cast<int>(text.size());
+    const int length = ::WideCharToMultiByte(to, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) {
+        return {};
+    }
+    std::string result(static_cast<std::size_t>(length), '\0');
+    if (::WideCharToMultiByte(to, 0, text.data(), size, result.data(), length, nullptr, nullptr) != length) {
+        return {};
+    }
+    return result;
 }
 
 std::string storedtooem(const char* source, std::size_t size)

@@ -19,6 +19,10 @@ constexpr UINT oemcodepage = 866;
 // it, with its reason for GetLastError.
 std::wstring widened(UINT from, const char* source, int size);
 
+// UTF-16 text in code page to (866, CP_UTF8, CP_OEMCP), its length asked
+// for first. Empty when the system cannot encode it, or text is empty.
+std::string narrowed(UINT to, const std::wstring& text);
+
 // Windows-1251 text of size bytes in code page 866, through UTF-16, each
 // length asked for first, so that none is assumed: a character that 866
 // lacks comes out as the system's nearest one, or '?'. Empty if the system

@@ -21,25 +21,6 @@
 
 namespace {
 
-// UTF-16 text in code page to (CP_UTF8, CP_OEMCP), each length asked for
-// first; empty if the system cannot.
-std::string narrowed(UINT to, const std::wstring& text)
-{
-    if (text.empty() || text.size() > INT_MAX) {
-        return {};
-    }
-    const auto size = static_cast<int>(text.size());
-    const int length = ::WideCharToMultiByte(to, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return {};
-    }
-    std::string result(static_cast<std::size_t>(length), '\0');
-    if (::WideCharToMultiByte(to, 0, text.data(), size, result.data(), length, nullptr, nullptr) != length) {
-        return {};
-    }
-    return result;
-}
-
 // The system's text for a Windows error code in the language given (0: the
 // system's own, as FormatMessage chooses it), or nothing.
 std::wstring message(DWORD code, DWORD language)
@@ -66,7 +47,7 @@ std::string reason(DWORD code)
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
         text.pop_back();
     }
-    const std::string result = narrowed(CP_UTF8, text);
+    const std::string result = platform::narrowed(CP_UTF8, text);
     return result.empty() ? "error " + std::to_string(code) : result;
 }
 
