@@ -172,6 +172,25 @@ TEST(wine, theversionresourcegivestheprojectsversionandcopyright)
     EXPECT_EQ(others, expected);
 }
 
+// The tests run in a prefix held by the fixture wineprefix, whose server
+// stays between programs: on its own it would shut down half a second after
+// the last one ended, and a program starting in that moment would be cut off.
+// Two programs started well apart, with nothing else running between them,
+// are served by one server, which says when it started.
+TEST(wine, oneserverservesprogramsstartedsecondsapart)
+{
+    const auto serverstart = [] {
+        const runresult run = runpiped(commandline({WINERUN, HOLDPREFIX, "started"}), keyboardless::devnull);
+        EXPECT_TRUE(exitedwith(run.status, 0)) << run.errors;
+        return run.output;
+    };
+    const std::string first = serverstart();
+    std::this_thread::sleep_for(std::chrono::milliseconds{2500});
+    const std::string second = serverstart();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second) << "the prefix's server ended between the two programs";
+}
+
 TEST(wine, afailedwriteissaidandendswithone)
 {
     const struct {
@@ -334,7 +353,11 @@ TEST(wait, akeylaterthanthefollowuptimeafterapasteisleft)
 {
     terminalrun run(inconsole("keyslater"));
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
+    // Typed once the program waits: typed sooner, under load, the paste and
+    // the later key would all be there when the wait begins.
+    ASSERT_TRUE(run.shows("the program waits"));
+    const rows shown = run.screen();
+    EXPECT_EQ(rows(shown.begin(), shown.begin() + std::min(shown.size(), threelines.size())), threelines);
     ASSERT_TRUE(run.paste("dir /w", 6, std::chrono::milliseconds{1}));
     std::this_thread::sleep_for(std::chrono::milliseconds{300});
     run.type("x");

@@ -9,8 +9,11 @@
 //   inconsole keysleft PROGRAM  once the program has ended, says how many key
 //                               presses it left in the console's input for
 //                               whatever reads it next: "key presses left: N"
-//   inconsole keyslater PROGRAM the same a second after the program ended,
-//                               with the keys typed meanwhile
+//   inconsole keyslater PROGRAM says "the program waits" once the program
+//                               reads the console for its key, so that keys
+//                               are typed then; once it has ended, the same
+//                               as keysleft when a key has come, or after
+//                               five seconds without one
 //   inconsole cmd LINE          runs the line through cmd /c, as typed at its
 //                               prompt or written in a batch file
 
@@ -54,6 +57,18 @@ int keypresses()
         }
     }
     return presses;
+}
+
+// Waits until the program reads the console for a key, or has ended. The
+// runtime reads a key with the console's modes cleared, line input among
+// them, and sets them back after it.
+void untilwaiting(HANDLE process)
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    while (::GetConsoleMode(input, &mode) != 0 && (mode & ENABLE_LINE_INPUT) != 0
+           && ::WaitForSingleObject(process, 1) == WAIT_TIMEOUT) {
+    }
 }
 
 int fail(const char* what)
@@ -101,11 +116,22 @@ int main(int argc, char** argv)
         == 0) {
         return fail("CreateProcess");
     }
+    if (how == "keyslater") {
+        untilwaiting(started.hProcess);
+        std::printf("\nthe program waits\n");
+        std::fflush(stdout);
+    }
     ::WaitForSingleObject(started.hProcess, INFINITE);
     DWORD status = 2;
     ::GetExitCodeProcess(started.hProcess, &status);
     if (how == "keyslater") {
-        ::Sleep(1000);
+        // Waited for, not slept for: a key typed after the program's wait
+        // can reach the console late on a loaded machine. A moment more for
+        // whatever was typed with it.
+        for (int tenms = 0; tenms < 500 && keypresses() == 0; ++tenms) {
+            ::Sleep(10);
+        }
+        ::Sleep(100);
     }
     if (how == "keysleft" || how == "keyslater") {
         std::printf("\nkey presses left: %d\n", keypresses());
