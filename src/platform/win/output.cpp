@@ -51,6 +51,13 @@ std::string reason(DWORD code)
     return result.empty() ? "error " + std::to_string(code) : result;
 }
 
+// Whether handle is a console, not a file, a pipe, or no handle at all.
+bool isconsole(HANDLE handle)
+{
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
 // Shows code page 866 text on the console as UTF-16, which the console draws
 // as the letters themselves. The bytes are decoded with the code page they
 // were translated into, not with the console's nor the system's own.
@@ -78,8 +85,7 @@ std::string writeout(const char* data, std::size_t size)
     // Every run goes one way or the other whole, and nothing waits in the C
     // runtime's buffer to cross with what goes to the console.
     const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode) != 0) {
+    if (isconsole(out)) {
         return writeconsole(out, data, size);
     }
     // A file or a pipe: through the C runtime's stdout, in text mode, so each
@@ -120,10 +126,10 @@ void writeerror(const std::string& text)
     const std::wstring wide =
         text.empty() ? std::wstring() : widened(CP_UTF8, text.data(), static_cast<int>(text.size()));
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (error != nullptr && error != INVALID_HANDLE_VALUE && ::GetConsoleMode(error, &mode) != 0) {
-        DWORD written = 0;
-        ::WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    if (isconsole(error)) {
+        // All of it, as for standard output; where that fails, there is
+        // nowhere left to say so.
+        static_cast<void>(writewhole(error, wide));
         return;
     }
     // In text mode, so that the line end is CR LF.
