@@ -266,6 +266,31 @@ child spawn(const commandline& command, const std::array<int, 3>& fds, const std
     return started;
 }
 
+lateinput byteafter(const commandline& command, std::chrono::milliseconds later, bool nonblocking)
+{
+    std::array<int, 2> in{-1, -1};
+    if (::pipe(in.data()) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return {false, std::nullopt};
+    }
+    if (nonblocking) {
+        ::fcntl(in[0], F_SETFL, O_NONBLOCK);
+    }
+    const int null = ::open("/dev/null", O_WRONLY);
+    child program = spawn(command, {in[0], null, null});
+    ::close(in[0]);
+    ::close(null);
+    std::this_thread::sleep_for(later);
+    // Checked before the write, which would end the test by SIGPIPE.
+    const bool waited = program.running();
+    if (waited) {
+        EXPECT_EQ(::write(in[1], "k", 1), 1);
+    }
+    const std::optional<int> status = program.wait(bound);
+    ::close(in[1]);
+    return {waited, status};
+}
+
 runresult runpiped(const commandline& command, keyboardless input, destination output, std::size_t limit)
 {
     fillstandardfds();

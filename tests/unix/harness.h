@@ -122,6 +122,18 @@ bool killedby(const std::optional<int>& status, int signo);
 // failure at once, with the system's reason.
 child spawn(const commandline& command, const std::array<int, 3>& fds, const std::function<void()>& prepare = {});
 
+// How a program on a pipe given a byte late did: whether it still waited
+// when the byte came, and how it ended.
+struct lateinput {
+    bool waited;
+    std::optional<int> status;
+};
+
+// Starts the program with standard input a pipe that has nothing in it yet,
+// non-blocking if asked, and standard output and error /dev/null; writes a
+// byte later, if the program still runs then, and waits for its end.
+lateinput byteafter(const commandline& command, std::chrono::milliseconds later, bool nonblocking = false);
+
 // Standard input for a program without a keyboard.
 enum class keyboardless { devnull, onebyte, closed };
 

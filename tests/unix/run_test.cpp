@@ -312,19 +312,9 @@ TEST(nonblocking, aterminalstillwaitsforthekeyandstaysnonblocking)
 
 TEST(nonblocking, apipeonstandardinputstillwaitsforabyte)
 {
-    std::array<int, 2> in{};
-    ASSERT_EQ(::pipe(in.data()), 0);
-    ::fcntl(in[0], F_SETFL, O_NONBLOCK);
-    const int null = ::open("/dev/null", O_WRONLY);
-    child program = spawn(sumlists(), {in[0], null, null});
-    ::close(in[0]);
-    ::close(null);
-    std::this_thread::sleep_for(std::chrono::milliseconds{100});
-    // Checked before the write, which would end the test by SIGPIPE.
-    ASSERT_TRUE(program.running()) << "the program ended without a byte";
-    EXPECT_EQ(::write(in[1], "k", 1), 1);
-    EXPECT_TRUE(exitedwith(program.wait(bound), 0));
-    ::close(in[1]);
+    const lateinput run = byteafter(sumlists(), std::chrono::milliseconds{100}, true);
+    ASSERT_TRUE(run.waited) << "the program ended without a byte";
+    EXPECT_TRUE(exitedwith(run.status, 0));
 }
 
 struct readercase {

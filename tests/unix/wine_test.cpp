@@ -316,18 +316,9 @@ TEST(console, afailedwriteissaidstillwaitsandendswithone)
 // Standard input a pipe with nothing in it yet: the wait waits for a byte.
 TEST(wait, apipeonstandardinputwaitsforabyte)
 {
-    std::array<int, 2> in{};
-    ASSERT_EQ(::pipe(in.data()), 0);
-    const int null = ::open("/dev/null", O_WRONLY);
-    child program = spawn(sumlistsexe(), {in[0], null, null});
-    ::close(in[0]);
-    ::close(null);
-    std::this_thread::sleep_for(std::chrono::milliseconds{1000});
-    // Checked before the write, which would end the test by SIGPIPE.
-    ASSERT_TRUE(program.running()) << "the program ended without a byte";
-    EXPECT_EQ(::write(in[1], "k", 1), 1);
-    EXPECT_TRUE(exitedwith(program.wait(bound), 0));
-    ::close(in[1]);
+    const lateinput run = byteafter(sumlistsexe(), std::chrono::milliseconds{1000});
+    ASSERT_TRUE(run.waited) << "the program ended without a byte";
+    EXPECT_TRUE(exitedwith(run.status, 0));
 }
 
 // The key is not shown: what the console shows once all has ended is the
