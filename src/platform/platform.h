@@ -4,7 +4,6 @@
 // directory behind this header (unix/, win/), with a file for each duty
 // (codepage.cpp, output.cpp, keywait.cpp), and the build picks it.
 
-#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -27,21 +26,10 @@ std::string writeout(const char* data, std::size_t size);
 // system's OEM code page with CR LF on Windows, as cmd's own messages are.
 void writeerror(const std::string& text);
 
-// Waits for one key press, without echo and without waiting for Enter. With
-// standard input not a keyboard (a file, a pipe), one read ends the wait: a
-// byte, or the end of input.
+// Waits for one key press, without echo and without waiting for Enter, and
+// takes what comes with it (pastelimits.h). With standard input not a
+// keyboard (a file, a pipe), one read ends the wait: a byte, or the end of
+// input.
 void getkey();
-
-// How long the rest of a key, or of a paste, may take to come once its first
-// bytes are in: a terminal sends the bytes of one key together, and a large
-// paste in pieces close together.
-constexpr std::chrono::milliseconds keyfollowup{30};
-
-// Once a key is whole, what is already there behind it (a paste, a key held
-// down) is taken too, while it keeps coming within keyfollowup, up to these
-// bounds after the key, so that none of it is left for the shell. A single
-// key ends the wait at once.
-constexpr std::chrono::seconds pastetime{2};
-constexpr std::size_t pastebytes = std::size_t{1} << 20;
 
 } // namespace platform

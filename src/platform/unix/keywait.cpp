@@ -1,12 +1,13 @@
 // The key wait on Linux: one key read from the terminal in a mode without
 // echo and without line buffering, and whatever comes with it.
 
-#include "keywait.h"
-
 #include "charset.h"
 #include "keygrammar.h"
 #include "platform/platform.h"
+#include "platform/pastelimits.h"
+#include "platform/waittiming.h"
 #include "ready.h"
+#include "terminalmode.h"
 #include "waitmode.h"
 
 #include <algorithm>
@@ -16,25 +17,19 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using clock = std::chrono::steady_clock;
-
-// No key is this long: a run of bytes that long is taken as done.
-constexpr std::size_t longestkey = 32;
-
-// What a terminal sends before and after a paste in bracketed paste mode.
-constexpr std::string_view pastestart = "\x1b[200~";
-constexpr std::string_view pasteend = "\x1b[201~";
-static_assert(pastestart.size() == pasteend.size());
 
 // Reads what fd has into chunk, waiting for input however long it takes:
 // also when the descriptor was left non-blocking, a flag it shares with the
@@ -52,84 +47,46 @@ ssize_t readsome(int fd, char* chunk, std::size_t size)
     }
 }
 
-// Appends what fd has to key; false at end of input or on an error.
-bool readmore(int fd, std::string& key)
+// A terminal that refused the wait's mode gives whole lines: the first is
+// the key, all of it, however long. The rest of a line is there at once; a
+// line ended by Ctrl+D has no line end.
+void readline(int fd)
 {
-    std::array<char, 64> chunk{};
-    const ssize_t got = readsome(fd, chunk.data(), chunk.size());
-    if (got <= 0) {
-        return false;
-    }
-    key.append(chunk.data(), static_cast<std::size_t>(got));
-    return true;
-}
-
-// Milliseconds for poll: the time left until deadline, at most limit.
-int pollwithin(clock::time_point deadline, std::chrono::milliseconds limit)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
-    return static_cast<int>(std::clamp(left, std::chrono::milliseconds{0}, limit).count());
-}
-
-// Takes what comes after a whole key, when there is more than the key: a
-// paste, keys typed ahead, a key held down. While a bracketed paste is open,
-// up to its end, as long as its pieces keep coming within pastegap; outside
-// one, as long as more keeps coming within the key's follow-up time. Both
-// within the paste's bounds.
-void takerest(int fd, platform::pastemarkers& markers)
-{
-    const auto start = clock::now();
-    const auto unmarked = start + platform::pastetime;
-    const auto marked = start + platform::bracketedpastetime;
     std::array<char, 4096> chunk{};
-    std::size_t taken = 0;
-    while (taken < platform::pastebytes) {
-        const bool inpaste = markers.open();
-        const int wait = inpaste ? pollwithin(marked, platform::pastegap) : pollwithin(unmarked, platform::keyfollowup);
-        if (wait == 0 || !platform::ready(fd, POLLIN, wait)) {
+    ssize_t got = 0;
+    while ((got = readsome(fd, chunk.data(), chunk.size())) > 0 && chunk[static_cast<std::size_t>(got) - 1] != '\n'
+           && platform::ready(fd, POLLIN, 0)) {
+    }
+}
+
+// Reads one key from the terminal and whatever comes with it, for as long
+// as the wait's timing says; what is read past the key's first bytes is
+// only looked at, and thrown away as it comes.
+void readkey(int fd, const platform::keygrammar& grammar)
+{
+    platform::waittiming timing;
+    // The key's first bytes, as many as the longest key, for the grammar.
+    std::array<char, platform::longestkey> key{};
+    std::size_t keysize = 0;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const std::optional<std::chrono::milliseconds> wait = timing.wait(clock::now());
+        if (!wait || (*wait != platform::waittiming::forever && !platform::ready(fd, POLLIN, static_cast<int>(wait->count())))) {
             return;
         }
-        const ssize_t got = readsome(fd, chunk.data(), std::min(chunk.size(), platform::pastebytes - taken));
+        const ssize_t got = readsome(fd, chunk.data(), chunk.size());
         if (got <= 0) {
             return;
         }
-        markers.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
-        taken += static_cast<std::size_t>(got);
-    }
-}
-
-// Reads one key from the terminal: its first bytes however long they take,
-// the rest of it only as long as its bytes keep coming, and then whatever
-// came with it.
-void readkey(int fd, const platform::keygrammar& grammar)
-{
-    std::string key;
-    if (!readmore(fd, key)) {
-        return;
-    }
-    if (platform::waitmode::refused()) {
-        // A terminal that refused the wait's mode gives whole lines: the
-        // first is the key, all of it, however long. The rest of a line is
-        // there at once; a line ended by Ctrl+D has no line end.
-        while (key.back() != '\n' && platform::ready(fd, POLLIN, 0) && readmore(fd, key)) {
+        const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+        std::size_t length = 0;
+        if (!timing.keywhole()) {
+            const std::size_t room = std::min(bytes.size(), key.size() - keysize);
+            std::copy_n(bytes.data(), room, key.data() + keysize);
+            keysize += room;
+            length = grammar.keylength(std::string_view(key.data(), keysize));
         }
-        return;
-    }
-    std::size_t length = 0;
-    while ((length = grammar.keylength(key)) == 0 && key.size() < longestkey) {
-        // A lone Escape, or a sequence cut short: the key is what came.
-        if (!platform::ready(fd, POLLIN, platform::keyfollowup.count()) || !readmore(fd, key)) {
-            return;
-        }
-    }
-    // The start of a bracketed paste reads as one whole key: the paste is
-    // taken to its end. Anything else read with the key is more than one key,
-    // a paste or keys typed ahead. A single key alone ends the wait at once,
-    // unless more is already there behind it.
-    platform::pastemarkers markers;
-    markers.feed(key);
-    if (markers.open() || length < key.size() || platform::ready(fd, POLLIN, 0)) {
-        takerest(fd, markers);
+        timing.read(clock::now(), bytes, length);
     }
 }
 
@@ -144,27 +101,31 @@ bool wantsbracketedpaste(int fd)
         && (flags & O_ACCMODE) != O_RDONLY;
 }
 
+// How long the wait gives the reader of a pipe on standard output to read
+// the lines before it takes the terminal, and how often it looks.
+constexpr std::chrono::seconds readertime{1};
+constexpr std::chrono::milliseconds readerlook{5};
+
+// With standard output a pipe to a program that may read the terminal too
+// (a pager: sumlists | less), waits until that program has read the lines,
+// or for readertime: by then it has saved the terminal's settings as it
+// found them, and puts those back when it ends, not the wait's.
+void readby(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return;
+    }
+    const auto deadline = clock::now() + readertime;
+    int unread = 0;
+    while (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 && clock::now() < deadline) {
+        ::poll(nullptr, 0, static_cast<int>(readerlook.count()));
+    }
+}
+
 } // namespace
 
 namespace platform {
-
-void pastemarkers::feed(std::string_view bytes)
-{
-    const std::string seen = tail + std::string(bytes);
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t marker = seen.find(inside ? pasteend : pastestart, at);
-        if (marker == std::string::npos) {
-            break;
-        }
-        inside = !inside;
-        at = marker + pastestart.size();
-    }
-    // What may begin a marker that the next read completes, and no part of
-    // one already found.
-    const std::size_t keep = pastestart.size() - 1;
-    tail = seen.substr(std::max(at, seen.size() > keep ? seen.size() - keep : 0));
-}
 
 void getkey()
 {
@@ -176,11 +137,22 @@ void getkey()
         readsome(STDIN_FILENO, byte.data(), byte.size());
         return;
     }
+    if (!terminalmode::controlling()) {
+        // Not the program's controlling terminal (setsid, su -c): whether a
+        // shell reads it too cannot be told, and a read would take its keys.
+        // The wait ends at once, and the terminal is left as it is.
+        return;
+    }
     // Interrupted by a stop, or by a program in the background until it is
     // brought to the foreground, the read starts again.
     const keygrammar grammar(terminalcharset().name);
+    readby(STDOUT_FILENO);
     const waitmode mode(wantsbracketedpaste(STDIN_FILENO));
-    readkey(STDIN_FILENO, grammar);
+    if (waitmode::refused()) {
+        readline(STDIN_FILENO);
+    } else {
+        readkey(STDIN_FILENO, grammar);
+    }
 }
 
 } // namespace platform

@@ -1,25 +1,22 @@
 #pragma once
 
-// The terminal's mode during the key wait, and its way back.
+// The key wait's hold on the terminal: its mode (terminalmode.h) and the
+// signal handlers that put it back (signals.h), for as long as this lives.
 
 namespace platform {
 
-// The terminal on standard input in the wait's mode, without echo and without
-// line buffering, and with bracketed paste asked for where wanted, for as long
-// as this lives and the program has the terminal, with handlers that put its
-// settings back as found, and end bracketed paste, however the program ends or
-// stops meanwhile: on every signal whose default action ends the program
-// (SIGTERM, SIGHUP, SIGINT, SIGALRM, SIGSEGV, the real-time signals...),
-// which then ends it as it would have, core dump and all; and on SIGTSTP,
-// after which the wait's mode is taken up again once the program is
-// continued. A signal that was ignored or had a handler of someone else's
-// when the wait began keeps it, but for SIGCONT, which the wait needs.
-// SIGKILL and SIGSTOP have no handler, and cannot put the terminal back.
+// The terminal on standard input in the wait's mode for as long as this
+// lives and the program has the terminal, and put back as found however the
+// program ends or stops meanwhile: when this ends; on every signal whose
+// default action ends the program, which then ends it as it would have; and
+// on SIGTSTP, after which the wait's mode is taken up again once the program
+// is continued. SIGKILL and SIGSTOP have no handler, and cannot put the
+// terminal back.
 //
 // The terminal is touched only while the program is in its foreground process
 // group: a program started in the background takes the mode when it is
-// brought to the foreground. There is one wait in a process: its state is the
-// process's, and only one waitmode may live at a time.
+// brought to the foreground. There is one wait in a process: only one
+// waitmode may live at a time.
 class waitmode {
 public:
     // bracketedpaste: whether to ask the terminal to mark a paste's start and

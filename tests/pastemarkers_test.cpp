@@ -1,7 +1,7 @@
 // Where a bracketed paste starts and ends, read by read: a marker may be
 // split between reads, a byte at a time over a slow link.
 
-#include "platform/unix/keywait.h"
+#include "platform/pastemarkers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,256 @@
+// The key wait's signal handlers, and the actions they replace, put back.
+//
+// Linux is what is built and tested. What other POSIX systems lack or
+// define otherwise (the real-time signals, SIGIO's default action) is
+// guarded, so that the file at least compiles there.
+//
+// Everything here that a handler calls is async-signal-safe: sigaction,
+// sigprocmask, getpid, kill, raise, and the C library's SIGRTMIN and
+// SIGRTMAX.
+
+#include "signals.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <iterator>
+
+#include <unistd.h>
+
+namespace {
+
+// The signals whose default action ends the program (signal(7)), some of
+// them with a core dump, but for SIGKILL, which no handler sees. The
+// real-time signals come on top, their numbers known only at run time.
+constexpr int ending[] = {
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGILL,
+    SIGTRAP,
+    SIGABRT,
+    SIGBUS,
+    SIGFPE,
+    SIGUSR1,
+    SIGSEGV,
+    SIGUSR2,
+    SIGPIPE,
+    SIGALRM,
+    SIGTERM,
+    SIGXCPU,
+    SIGXFSZ,
+    SIGVTALRM,
+    SIGPROF,
+    SIGSYS,
+#ifdef __linux__
+    // Elsewhere (the BSDs, macOS) its default action is to ignore it.
+    SIGIO,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+constexpr int jobcontrol[] = {SIGTSTP, SIGCONT};
+// Room for the real-time signals: Linux has 31 for programs (glibc keeps
+// 32 and 33 for itself), FreeBSD 62.
+constexpr std::size_t realtimesignals = 64;
+
+// Calls f with each signal that ends the program by default.
+template <typename function>
+void eachending(function f)
+{
+    for (const int signo : ending) {
+        f(signo);
+    }
+#ifdef SIGRTMIN
+    const int last = SIGRTMAX;
+    for (int signo = SIGRTMIN; signo <= last; ++signo) {
+        f(signo);
+    }
+#endif
+}
+
+// A signal's action before the wait changed it.
+struct savedaction {
+    int signo;
+    struct sigaction action;
+};
+
+// The handlers' state. It lives at file scope because the handlers can
+// reach nothing else; it is changed only with the held signals blocked, and
+// no handler runs inside another, so each finds it as the one before it left
+// it.
+struct signalstate {
+    platform::signals::actions calls;
+    // Whether the stop handler runs, and whether a SIGCONT came meanwhile.
+    volatile std::sig_atomic_t stopping;
+    volatile std::sig_atomic_t continued;
+    sigset_t held;
+    // The actions the handlers replaced, to be put back: count of them, in
+    // previous. Sized by the signals handled.
+    std::array<savedaction, std::size(ending) + std::size(jobcontrol) + realtimesignals> previous;
+    std::size_t count;
+};
+
+signalstate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
+
+// A signal that ends the program: the terminal is put back, then the
+// program ends by the same signal, with a core dump where its default action
+// makes one. The handler was reset to the default on entry and the signal is
+// blocked while it runs, so the signal raised here takes effect as the
+// handler returns.
+void onending(int signo)
+{
+    const int saved = errno;
+    state.calls.ending();
+    ::raise(signo);
+    errno = saved;
+}
+
+// Sets the signal mask: how is SIG_BLOCK, SIG_UNBLOCK or SIG_SETMASK.
+void mask(int how, int signo)
+{
+    sigset_t set;
+    ::sigemptyset(&set);
+    ::sigaddset(&set, signo);
+    ::sigprocmask(how, &set, nullptr);
+}
+
+// SIGTSTP: the terminal is put back and the program stops, as the default
+// action would, then takes the wait's mode up again.
+//
+// A stop signal, once sent, discards a SIGCONT that is pending, even a
+// blocked one; and a SIGCONT discards a pending stop signal. So SIGCONT is
+// let in before the stop is sent: one that came before it has been handled
+// by then, and the stop is dropped; one that comes after it discards the
+// stop, or continues the program once it is stopped. Either way the program
+// is not left stopped after a SIGCONT, but for one that the system is still
+// delivering in the instant the stop is sent, which it discards.
+void onstop(int /*signo*/)
+{
+    const int saved = errno;
+    state.calls.stopping();
+    sigset_t inhandler;
+    ::sigprocmask(SIG_SETMASK, nullptr, &inhandler);
+
+    state.continued = 0;
+    state.stopping = 1;
+    mask(SIG_UNBLOCK, SIGCONT);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    ::sigemptyset(&stop.sa_mask);
+    struct sigaction mine {};
+    if (::sigaction(SIGTSTP, &stop, &mine) == 0) {
+        // Pending: SIGTSTP is blocked in its handler. Sent with kill, not
+        // raise: the C library's raise blocks every signal around its own
+        // send, and a SIGCONT that came then would be pending when the stop
+        // discards it.
+        ::kill(::getpid(), SIGTSTP);
+        if (state.continued != 0) {
+            // Continued before the stop was sent: ignoring the signal
+            // discards it.
+            struct sigaction ignore = stop;
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGTSTP, &ignore, nullptr);
+        } else {
+            mask(SIG_UNBLOCK, SIGTSTP); // stopped here until SIGCONT
+        }
+        ::sigprocmask(SIG_SETMASK, &inhandler, nullptr);
+        ::sigaction(SIGTSTP, &mine, nullptr);
+    }
+    state.stopping = 0;
+
+    // Also when the system discarded the stop, as it does in an orphaned
+    // process group, where no SIGCONT comes.
+    state.calls.continued();
+    errno = saved;
+}
+
+// SIGCONT: after a stop, or from bg or fg. Inside the stop handler it only
+// says that it came: that handler goes on itself.
+void oncontinue(int /*signo*/)
+{
+    const int saved = errno;
+    if (state.stopping != 0) {
+        state.continued = 1;
+    } else {
+        state.calls.continued();
+    }
+    errno = saved;
+}
+
+// Whether an action is the system's default for its signal.
+bool isdefault(const struct sigaction& action)
+{
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+}
+
+// Installs handler for signo, with the held signals blocked while it runs,
+// where the signal has its default action (SIGCONT whatever it has), and
+// saves the action it replaced. A signal the system refuses a handler for
+// (as valgrind refuses one of its own) is left as it is.
+void installone(int signo, void (*handler)(int), int flags)
+{
+    if (state.count == state.previous.size()) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    // No handler runs inside another, and none can be stopped by SIGTTOU.
+    action.sa_mask = state.held;
+    action.sa_flags = flags;
+    savedaction& saved = state.previous[state.count];
+    saved.signo = signo;
+    // Installed and asked for the old action in one call; the signals are
+    // held off meanwhile, so that a signal whose action is put back at once
+    // never reaches the handler.
+    if (::sigaction(signo, &action, &saved.action) != 0) {
+        return;
+    }
+    if (signo == SIGCONT || isdefault(saved.action) || ::sigaction(signo, &saved.action, nullptr) != 0) {
+        ++state.count;
+    }
+}
+
+} // namespace
+
+namespace platform::signals {
+
+sigset_t held()
+{
+    sigset_t set;
+    ::sigemptyset(&set);
+    eachending([&set](int signo) { ::sigaddset(&set, signo); });
+    for (const int signo : jobcontrol) {
+        ::sigaddset(&set, signo);
+    }
+    ::sigaddset(&set, SIGTTOU);
+    return set;
+}
+
+void install(const actions& calls)
+{
+    state.calls = calls;
+    state.held = held();
+    state.count = 0;
+    eachending([](int signo) { installone(signo, onending, SA_RESETHAND); });
+    installone(SIGTSTP, onstop, 0);
+    installone(SIGCONT, oncontinue, 0);
+}
+
+void restore()
+{
+    for (std::size_t at = 0; at < state.count; ++at) {
+        ::sigaction(state.previous[at].signo, &state.previous[at].action, nullptr);
+    }
+    state.count = 0;
+}
+
+} // namespace platform::signals

@@ -1,0 +1,41 @@
+#pragma once
+
+// The key wait's signal handlers: what the program does on a signal that
+// would end it or stop it while it waits, so that the terminal is put back
+// first.
+
+#include <csignal>
+
+namespace platform::signals {
+
+// What the handlers call. Each is async-signal-safe, and runs with every
+// handled signal blocked.
+struct actions {
+    // Before a signal ends the program.
+    void (*ending)();
+    // Before SIGTSTP stops the program.
+    void (*stopping)();
+    // After the program is continued (SIGCONT), once stopped or not.
+    void (*continued)();
+};
+
+// The signals the handlers run with held off, and that are held off while
+// the wait's state changes: every handled signal, and SIGTTOU. With SIGTTOU
+// blocked, a tcsetattr or a write made just as the shell takes the terminal
+// away (after SIGSTOP, say) is allowed instead of stopping the program with
+// SIGTERM held off, where kill %1 could not end it.
+sigset_t held();
+
+// Installs the handlers, with the held signals blocked by the caller: on
+// every signal whose default action ends the program (SIGTERM, SIGHUP,
+// SIGINT, SIGALRM, SIGSEGV, the real-time signals...), which then ends it as
+// it would have, core dump and all; on SIGTSTP, which then stops it as it
+// would have; and on SIGCONT. A signal that was ignored or had a handler of
+// someone else's keeps it, but for SIGCONT, which the wait needs.
+void install(const actions& calls);
+
+// Puts every action the handlers replaced back, with the held signals
+// blocked by the caller.
+void restore();
+
+} // namespace platform::signals

@@ -1,0 +1,240 @@
+// The terminal's settings during the key wait, and the requests for
+// bracketed paste, changed only while the program is in the terminal's
+// foreground process group and put back as found.
+//
+// Everything here is async-signal-safe: tcgetattr, tcsetattr, tcgetpgrp,
+// getpgrp, open, close, write and poll.
+
+#include "terminalmode.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The wait's state. Handlers reach it here and nowhere else; it is changed
+// only with the wait's signals blocked.
+struct modestate {
+    // The terminal's settings as the program found them when it last took
+    // the terminal, to be put back; the wait's mode made from them; and the
+    // settings the terminal then said it had, which a driver may have
+    // adjusted.
+    termios found;
+    termios waiting;
+    termios applied;
+    // Whether the wait is on: the terminal is to be in the wait's mode
+    // whenever the program has it.
+    volatile std::sig_atomic_t inwait;
+    // Whether the wait's mode was set, and found holds what to put back.
+    volatile std::sig_atomic_t taken;
+    // Whether the terminal refused the wait's mode.
+    volatile std::sig_atomic_t refusal;
+    // Whether bracketed paste is to be asked for with the mode, and whether
+    // the terminal was asked and not yet told to end it.
+    volatile std::sig_atomic_t bracketing;
+    volatile std::sig_atomic_t bracketed;
+    // The terminal opened again for the requests, non-blocking: a file
+    // description of the program's own, whose flag the shell does not share.
+    // -1 when it could not be opened, and nothing is asked for.
+    int requests;
+};
+
+modestate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
+
+// What xterm's bracketed paste mode (DEC private mode 2004) is asked for and
+// ended with. A terminal without it ignores both, as unknown private modes.
+constexpr std::string_view pasteon = "\x1b[?2004h";
+constexpr std::string_view pasteoff = "\x1b[?2004l";
+
+// How long a request may wait for the terminal to take it: a terminal whose
+// output is stopped (Ctrl+S without IXON cleared, a frozen emulator, a
+// stalled link) never does, and a handler must not wait for it.
+constexpr int requesttime = 50;
+
+// The wait's mode, made from the settings found: as little changed as the
+// wait needs.
+termios waitingmode(const termios& from)
+{
+    termios waiting = from;
+    // ICANON: deliver each key as it comes, not a line after Enter.
+    // ECHO: the key is not shown.
+    // ISIG: Ctrl+C, Ctrl+Z and Ctrl+\ are keys like any other, not signals.
+    // IEXTEN: Ctrl+V and Ctrl+O are keys too, not taken by the driver.
+    waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    // IXON: Ctrl+S and Ctrl+Q are keys, not flow control.
+    // BRKINT: a break on a serial line is a key (a NUL byte), not SIGINT.
+    // INPCK, ISTRIP: a byte comes as it was sent, its eighth bit kept (a
+    // UTF-8 key's bytes), not checked for parity or cut to seven bits.
+    // ICRNL: Enter comes as the CR it sends, not changed to a line end.
+    waiting.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | INPCK | ISTRIP | ICRNL);
+    // One byte is enough to end the read, however long it takes to come.
+    waiting.c_cc[VMIN] = 1;
+    waiting.c_cc[VTIME] = 0;
+    return waiting;
+}
+
+bool same(const termios& left, const termios& right)
+{
+    for (std::size_t at = 0; at < NCCS; ++at) {
+        if (left.c_cc[at] != right.c_cc[at]) {
+            return false;
+        }
+    }
+    return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag && left.c_cflag == right.c_cflag
+        && left.c_lflag == right.c_lflag;
+}
+
+// Whether the program is in the terminal's foreground process group: only
+// then are its settings the program's to change.
+bool ours()
+{
+    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+}
+
+// Sets the terminal's settings at once (TCSANOW rather than TCSAFLUSH, so a
+// key typed just before the wait counts, and so that output the terminal
+// has not taken yet is not waited for).
+bool set(const termios& settings)
+{
+    int result = 0;
+    do {
+        result = ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Sends a request to the terminal the key is read from, never to standard
+// output, which may be a file: when the terminal takes it within
+// requesttime, or not at all.
+bool request(std::string_view bytes)
+{
+    if (state.requests < 0) {
+        return false;
+    }
+    while (!bytes.empty()) {
+        pollfd room{state.requests, POLLOUT, 0};
+        int polled = 0;
+        do {
+            polled = ::poll(&room, 1, requesttime);
+        } while (polled < 0 && errno == EINTR);
+        if (polled <= 0 || (room.revents & POLLOUT) == 0) {
+            return false;
+        }
+        const ssize_t written = ::write(state.requests, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the terminal back as found, with bracketed paste ended, if the wait's
+// mode is on it and the program has the terminal. Settings that someone else
+// changed meanwhile (a pager that read the terminal too, and ended first)
+// are theirs, and are left. False when the settings could not be put back.
+bool restore()
+{
+    if (state.taken == 0 || !ours()) {
+        return true;
+    }
+    if (state.bracketed != 0) {
+        request(pasteoff);
+        state.bracketed = 0;
+    }
+    termios now{};
+    if (::tcgetattr(STDIN_FILENO, &now) == 0 && !same(now, state.applied)) {
+        state.taken = 0;
+        return true;
+    }
+    if (!set(state.found)) {
+        return false;
+    }
+    state.taken = 0;
+    return true;
+}
+
+} // namespace
+
+namespace platform::terminalmode {
+
+bool controlling()
+{
+    return ::tcgetpgrp(STDIN_FILENO) >= 0;
+}
+
+void takeup()
+{
+    if (state.inwait == 0 || !ours()) {
+        return;
+    }
+    // What to put back is read first, unless the mode is on the terminal
+    // already (as after SIGSTOP, which no handler sees).
+    if (state.taken == 0) {
+        if (::tcgetattr(STDIN_FILENO, &state.found) != 0) {
+            state.refusal = 1;
+            return;
+        }
+        state.waiting = waitingmode(state.found);
+    }
+    if (set(state.waiting)) {
+        state.taken = 1;
+        if (::tcgetattr(STDIN_FILENO, &state.applied) != 0) {
+            state.applied = state.waiting;
+        }
+        // Asked for every time: a shell that had the terminal meanwhile ends
+        // bracketed paste before it hands the terminal back.
+        if (state.bracketing != 0 && request(pasteon)) {
+            state.bracketed = 1;
+        }
+    } else if (state.taken == 0) {
+        state.refusal = 1;
+    }
+}
+
+void putback()
+{
+    restore();
+}
+
+void begin(bool bracketedpaste)
+{
+    state.refusal = 0;
+    state.taken = 0;
+    state.bracketed = 0;
+    state.requests = -1;
+    if (bracketedpaste) {
+        // The terminal again, through /proc, where Linux opens the device
+        // standard input is.
+        state.requests = ::open("/proc/self/fd/0", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    state.bracketing = state.requests >= 0 ? 1 : 0;
+    state.inwait = 1;
+    takeup();
+}
+
+bool end()
+{
+    state.inwait = 0;
+    const bool restored = restore();
+    if (state.requests >= 0) {
+        ::close(state.requests);
+        state.requests = -1;
+    }
+    return restored;
+}
+
+bool refused()
+{
+    return state.refusal != 0;
+}
+
+} // namespace platform::terminalmode
