@@ -143,11 +143,53 @@ void commandline::exec() const
     ::execve(argv[0], argv.data(), envp.data());
 }
 
+child::child(pid_t holder, int statuses) : pid(-1), holder(holder), statuses(statuses)
+{
+    const auto deadline = steady::now() + bound;
+    pid_t program = -1;
+    if (readable(statuses, deadline) && ::read(statuses, &program, sizeof program) == sizeof program) {
+        pid = program;
+    } else {
+        ADD_FAILURE() << "the job's holder said no process id";
+    }
+}
+
 child::~child()
 {
     if (pid > 0 && !ended) {
         ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        if (holder < 0) {
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    if (holder > 0) {
+        ::waitpid(holder, nullptr, 0);
+    }
+    if (statuses >= 0) {
+        ::close(statuses);
+    }
+}
+
+std::optional<int> child::relayed(std::chrono::milliseconds limit, int flags)
+{
+    const auto deadline = steady::now() + limit;
+    for (;;) {
+        while (!changes.empty()) {
+            const int status = changes.front();
+            changes.erase(changes.begin());
+            if (!WIFSTOPPED(status) && !WIFCONTINUED(status)) {
+                ended = status;
+                return status;
+            }
+            if (WIFSTOPPED(status) && (flags & WUNTRACED) != 0) {
+                return status;
+            }
+        }
+        int status = 0;
+        if (!readable(statuses, deadline) || ::read(statuses, &status, sizeof status) != sizeof status) {
+            return std::nullopt;
+        }
+        changes.push_back(status);
     }
 }
 
@@ -155,6 +197,9 @@ std::optional<int> child::change(std::chrono::milliseconds limit, int flags)
 {
     if (ended) {
         return ended;
+    }
+    if (statuses >= 0) {
+        return relayed(limit, flags);
     }
     const auto deadline = steady::now() + limit;
     for (;;) {
@@ -427,18 +472,66 @@ terminalrun::terminalrun(const commandline& command, const std::string& typedahe
         // the echo comes before anything the program writes.
         readuntil([this, &typedahead] { return received.find(typedahead) != std::string::npos; });
     }
+    if (how == kind::jobcontrol) {
+        program.emplace(asjob(command, prepare));
+        return;
+    }
     const auto setting = [how, &prepare] {
         if (how == kind::ownsession) {
             ::setsid();
             ::ioctl(STDIN_FILENO, TIOCSCTTY, 0);
         } else {
-            ::setpgid(0, 0);
+            ::setsid();
         }
         if (prepare) {
             prepare();
         }
     };
     program.emplace(spawn(command, {slave, slave, slave}, setting));
+}
+
+child terminalrun::asjob(const commandline& command, const std::function<void()>& prepare)
+{
+    std::array<int, 2> statuses{-1, -1};
+    if (::pipe2(statuses.data(), O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return child(-1);
+    }
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        // As a shell: the session's leader with the terminal, which a hang-up
+        // does not end before it has said how the job ended.
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::signal(SIGHUP, SIG_IGN);
+        const auto job = [&prepare] {
+            ::signal(SIGHUP, SIG_DFL);
+            ::setpgid(0, 0);
+            // In the foreground, as a shell puts a job there; from the
+            // background, which SIGTTOU would stop.
+            ::signal(SIGTTOU, SIG_IGN);
+            ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+            ::signal(SIGTTOU, SIG_DFL);
+            if (prepare) {
+                prepare();
+            }
+        };
+        child program = spawn(command, {slave, slave, slave}, job);
+        // Says each change of the job's status, as a shell sees it, until
+        // it ends; the test's own end kills the job.
+        const pid_t pid = program.id();
+        bool said = ::write(statuses[1], &pid, sizeof pid) == sizeof pid;
+        int status = 0;
+        while (said && ::waitpid(pid, &status, WUNTRACED | WCONTINUED) == pid) {
+            said = ::write(statuses[1], &status, sizeof status) == sizeof status;
+            if (!WIFSTOPPED(status) && !WIFCONTINUED(status)) {
+                break;
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(statuses[1]);
+    return child(holder, statuses[0]);
 }
 
 terminalrun::~terminalrun()
@@ -626,6 +719,18 @@ void terminalrun::changeattributes(const std::function<void(termios&)>& change)
     change(now);
     ASSERT_EQ(::tcsetattr(slave, TCSANOW, &now), 0);
     ASSERT_EQ(::tcgetattr(slave, &before), 0);
+}
+
+termios terminalrun::attributes() const
+{
+    termios now{};
+    EXPECT_EQ(::tcgetattr(slave, &now), 0);
+    return now;
+}
+
+void terminalrun::flow(int action) const
+{
+    EXPECT_EQ(::tcflow(slave, action), 0);
 }
 
 bool terminalrun::attributesasbefore() const

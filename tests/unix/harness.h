@@ -81,7 +81,16 @@ private:
 class child {
 public:
     explicit child(pid_t pid) : pid(pid) {}
-    child(child&& other) noexcept : pid(std::exchange(other.pid, -1)), ended(other.ended), unstarted(other.unstarted) {}
+    // A program that is not the test's own child but its holder's, which
+    // writes each change of the program's wait status to the pipe statuses
+    // (the program's process id first), and ends with it.
+    child(pid_t holder, int statuses);
+    child(child&& other) noexcept
+        : pid(std::exchange(other.pid, -1)), ended(other.ended), unstarted(other.unstarted),
+          holder(std::exchange(other.holder, -1)), statuses(std::exchange(other.statuses, -1)),
+          changes(std::move(other.changes))
+    {
+    }
     ~child();
     child(const child&) = delete;
     child& operator=(const child&) = delete;
@@ -97,6 +106,8 @@ public:
 
     void send(int signo) const;
 
+    [[nodiscard]] pid_t id() const { return pid; }
+
     // Whether the program could not be started (its exec failed), which
     // spawn has said as a test failure.
     [[nodiscard]] bool failedtostart() const { return unstarted; }
@@ -107,9 +118,16 @@ private:
     // nothing. Once the child has ended, its status.
     std::optional<int> change(std::chrono::milliseconds limit, int flags);
 
+    // The same from the holder's pipe.
+    std::optional<int> relayed(std::chrono::milliseconds limit, int flags);
+
     pid_t pid;
     std::optional<int> ended;
     bool unstarted = false;
+    pid_t holder = -1;
+    int statuses = -1;
+    // Status changes read from the holder, not yet reported.
+    std::vector<int> changes;
 };
 
 bool exitedwith(const std::optional<int>& status, int code);
@@ -169,10 +187,13 @@ class emulator;
 class terminalrun {
 public:
     // With its own session, the terminal is the program's controlling one, as
-    // after a login. With job control, the program has a process group of its
-    // own in the test's session, as a shell gives a job; then a stop signal
-    // does stop it, and the terminal is only its standard input and output.
-    enum class kind { ownsession, jobcontrol };
+    // after a login. With job control, a stand-in for a shell leads the
+    // terminal's session and runs the program as a job, in a process group
+    // of its own in the foreground; then a stop signal does stop it. On a
+    // terminal not its own, the terminal is only the program's standard input
+    // and output, as after setsid from a shell: the program's session has
+    // none, and the test's does not reach it.
+    enum class kind { ownsession, jobcontrol, notcontrolling };
 
     // prepare, if given, runs in the child just before the program starts.
     explicit terminalrun(const commandline& command, const std::string& typedahead = "", kind how = kind::ownsession,
@@ -236,6 +257,11 @@ public:
     // Whether the terminal's settings are those it had before the program,
     // or those changed since.
     [[nodiscard]] bool attributesasbefore() const;
+    // The terminal's settings now.
+    [[nodiscard]] termios attributes() const;
+    // Stops or restarts the terminal's output (TCOOFF, TCOON), as a terminal
+    // that takes no more output for a while does.
+    void flow(int action) const;
     // Changes the terminal's settings, as a shell does while the program is
     // stopped; from then on they are what attributesasbefore() expects.
     void changeattributes(const std::function<void(termios&)>& change);
@@ -248,6 +274,9 @@ public:
     std::optional<child> program;
 
 private:
+    // The program as a job of a stand-in for a shell (kind::jobcontrol).
+    child asjob(const commandline& command, const std::function<void()>& prepare);
+
     // Reads from the terminal, and draws it, until done says so or the bound
     // passes.
     void readuntil(const std::function<bool()>& done);

@@ -703,19 +703,34 @@ TEST(paste, alargepasteinpiecesistakenwhole)
     endedbythekey(run);
 }
 
-// A paste larger than its bound ends the wait once the bound is taken, and
-// the program does not read on for as long as the paste comes. Bracketed, so
-// that nothing but its size ends it.
-TEST(paste, alargerpasteendsthewaitatits1mibbound)
+// A bracketed paste is taken to its end marker however large it is: no
+// bound on its bytes leaves its tail, a command line, for the shell.
+TEST(paste, abracketedpasteof2mibistakentoitsend)
 {
     terminalrun run(sumlists({}, "C.UTF-8"));
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.shown(threelines), threelines);
     ASSERT_TRUE(run.echooff());
-    const std::string text = "\x1b[200~" + std::string(std::size_t{3} << 19, 'x') + "\x1b[201~";
-    EXPECT_FALSE(run.paste(text, 4096, std::chrono::milliseconds{1})) << "all 1.5 MiB of the paste was taken";
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    EXPECT_TRUE(run.attributesasbefore());
+    const std::string text = "\x1b[200~" + std::string(std::size_t{2} << 20, 'x') + "\necho leaked\n\x1b[201~";
+    EXPECT_TRUE(run.paste(text, 4096, std::chrono::milliseconds{0})) << "the program ended before the paste's end";
+    endedbythekey(run);
+}
+
+// A paste's start marker split after its first bytes, as over a slow link:
+// the rest comes later than the key's follow-up time, and the paste is still
+// the program's.
+TEST(paste, astartmarkersplitafteritsfirstbytesisstillamarker)
+{
+    for (const std::string first : {"\x1b[2", "\x1b[20", "\x1b[200"}) {
+        terminalrun run(sumlists({}, "C.UTF-8"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines);
+        ASSERT_TRUE(run.echooff());
+        run.type(first);
+        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+        run.type(std::string("\x1b[200~").substr(first.size()) + "echo a\recho b\r\x1b[201~");
+        endedbythekey(run);
+    }
 }
 
 struct singlekeycase {
@@ -1157,6 +1172,133 @@ TEST(mixeddevices, stdinapipewithstdoutaterminal)
 }
 
 // ---- A hang-up with SIGHUP ignored ----
+
+// ---- Whose terminal it is ----
+
+// A terminal that is not the program's controlling one (setsid from a
+// shell): a shell may read it too, and the program neither changes its
+// settings nor reads it. The wait ends at once.
+TEST(notcontrolling, theterminalisleftasfoundandthewaitendsatonce)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::notcontrolling);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << "the program waited on a terminal not its own";
+    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+// A member of the foreground process group that is not its leader, as
+// sh -c 'sumlists; echo' and make run it: the program has the terminal.
+TEST(foreground, amemberofthegroupthatisnotitsleaderwaitsforthekey)
+{
+    terminalrun run(commandline({"/bin/sh", "-c", "\"$0\"; echo; echo after", SUMLISTS}, std::vector<std::string>{"LC_ALL=C.UTF-8"}),
+                    "", terminalrun::kind::jobcontrol);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    waits(run);
+    const rows before = run.screen();
+    run.type("k");
+    EXPECT_TRUE(run.shows("after")) << ::testing::PrintToString(run.screen());
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_EQ(run.unread(), "") << "the key was left for the shell";
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+// The wait's mode leaves no byte changed and none taken as a signal or as
+// flow control, and the settings are put back as found.
+TEST(terminal, thewaitsmodetakeseverybyteasitcomes)
+{
+    constexpr tcflag_t changing = BRKINT | INPCK | ISTRIP | ICRNL | IXON;
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] {
+        termios settings{};
+        ::tcgetattr(STDIN_FILENO, &settings);
+        settings.c_iflag |= changing;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    });
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    const termios waiting = run.attributes();
+    EXPECT_EQ(waiting.c_iflag & changing, tcflag_t{0});
+    EXPECT_EQ(waiting.c_lflag & (ICANON | ISIG | IEXTEN), tcflag_t{0});
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_EQ(run.attributes().c_iflag & changing, changing) << "the settings were not put back as found";
+}
+
+// Settings someone else changed during the wait (a pager that read the
+// terminal too, and put back what it had found) are theirs, and are left.
+TEST(terminal, settingsthatsomeoneelsechangedduringthewaitareleft)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    run.changeattributes([](termios& settings) { settings.c_cc[VERASE] = 0x08; });
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.attributesasbefore()) << "the program put back settings that were no longer its own";
+}
+
+// A signal ends the program at once while the terminal takes no output:
+// the request to end bracketed paste is not waited for, and the settings are
+// put back all the same.
+TEST(signals, asignalendstheprogramwhiletheterminaltakesnooutput)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    run.flow(TCOOFF);
+    run.program->send(SIGTERM);
+    EXPECT_TRUE(killedby(run.program->wait(std::chrono::seconds{5}), SIGTERM))
+        << "the program did not end while the terminal took no output";
+    run.flow(TCOON);
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+// With standard output a pipe to a program that may read the terminal too
+// (sumlists | less), the terminal is taken only once the pipe's reader has
+// read the lines: by then a pager has saved the settings as they were.
+TEST(pipedoutput, theterminalistakenonlyoncethelinesareread)
+{
+    const namedpipe lines;
+    const int reader = ::open(lines.path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [&lines] {
+        const int output = ::open(lines.path.c_str(), O_WRONLY);
+        ::dup2(output, STDOUT_FILENO);
+        ::close(output);
+    });
+    ASSERT_TRUE(run.started());
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    EXPECT_NE(run.attributes().c_lflag & ECHO, tcflag_t{0}) << "the terminal was taken before the lines were read";
+    EXPECT_EQ(readuntil(reader, [](const std::string& read) { return read.size() >= oemlines.size(); }), oemlines);
+    ASSERT_TRUE(run.echooff());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.attributesasbefore());
+    ::close(reader);
+}
+
+// A reader that never reads holds the terminal back for a moment only.
+TEST(pipedoutput, areaderthatneverreadsdelaysthewaitforamomentonly)
+{
+    const namedpipe lines;
+    const int reader = ::open(lines.path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [&lines] {
+        const int output = ::open(lines.path.c_str(), O_WRONLY);
+        ::dup2(output, STDOUT_FILENO);
+        ::close(output);
+    });
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.attributesasbefore());
+    ::close(reader);
+}
 
 struct hangupcase {
     const char* name;
