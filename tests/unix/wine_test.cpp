@@ -245,6 +245,43 @@ INSTANTIATE_TEST_SUITE_P(sumlists, console,
                              consolecase{"codepage65001", [] { return inconsole("65001"); }}),
                          casename);
 
+// Any key ends the wait, whatever the console's input code page, as the
+// program reads key presses as UTF-16 records: keys with no character too,
+// and a Cyrillic letter that code page 437 cannot hold.
+struct consolekeycase {
+    const char* name;
+    std::string key; // as the terminal sends it to Wine's console
+};
+
+void PrintTo(const consolekeycase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class consolekey : public ::testing::TestWithParam<consolekeycase> {};
+
+TEST_P(consolekey, endsthewaitineveryinputcodepage)
+{
+    for (const char* codepage : {"chcp437", "chcp866", "chcp65001"}) {
+        terminalrun run(inconsole(codepage));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines) << codepage;
+        // Once the program waits: typed sooner, the key would reach the
+        // console's line input.
+        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+        run.type(GetParam().key);
+        EXPECT_TRUE(exitedwith(run.program->wait(std::chrono::seconds{10}), 0))
+            << codepage << ": the key did not end the wait";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, consolekey,
+                         ::testing::Values(consolekeycase{"letter", "k"}, consolekeycase{"escape", "\x1b"},
+                                           consolekeycase{"f5", "\x1b[15~"}, consolekeycase{"home", "\x1b[H"},
+                                           consolekeycase{"up", "\x1b[A"},
+                                           consolekeycase{"cyrillicletter", "\xD0\xB9"}),
+                         casename);
+
 // From a file or NUL, as in a batch file, the wait ends at once: as with
 // cmd's own pause.
 TEST(console, inputfromnulorafileendsthewaitwithoutakey)

@@ -3,7 +3,7 @@
 // program's own translation, for every other system, gives the same bytes.
 
 #include "oemtable.h"
-#include "platform/win/codepages.h"
+#include "platform/win/codepage.h"
 
 #include <gtest/gtest.h>
 

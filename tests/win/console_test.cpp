@@ -1,7 +1,7 @@
 // The console writer, given a console that takes part of a text each call:
 // it goes on from where each write stopped, and says why one failed.
 
-#include "platform/win/console.h"
+#include "platform/win/output.h"
 
 #include <gtest/gtest.h>
 

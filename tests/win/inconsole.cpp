@@ -1,8 +1,10 @@
 // Starts a program in this process's console and ends with its exit status:
 // a console set up as a user may have it, for the Windows program's tests.
 //
-//   inconsole CODEPAGE PROGRAM  sets the console's output code page first,
-//                               as chcp does
+//   inconsole CODEPAGE PROGRAM  sets the console's output code page first
+//   inconsole chcpCODEPAGE PROGRAM
+//                               sets its input and output code pages first,
+//                               as chcp does (chcp437)
 //   inconsole conin PROGRAM     gives the program the console's input as its
 //                               standard output: a console, which cannot be
 //                               written to
@@ -82,7 +84,7 @@ int fail(const char* what)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: inconsole CODEPAGE|conin|keysleft|keyslater PROGRAM | inconsole cmd LINE\n");
+        std::fprintf(stderr, "usage: inconsole CODEPAGE|chcpCODEPAGE|conin|keysleft|keyslater PROGRAM | inconsole cmd LINE\n");
         return 2;
     }
     const std::string how = argv[1];
@@ -101,6 +103,11 @@ int main(int argc, char** argv)
         startup.hStdError = inherited(::GetStdHandle(STD_ERROR_HANDLE));
     } else if (how == "keysleft" || how == "keyslater" || how == "cmd") {
         // The console as it is.
+    } else if (how.rfind("chcp", 0) == 0) {
+        const auto codepage = static_cast<UINT>(std::strtoul(how.c_str() + 4, nullptr, 10));
+        if (::SetConsoleCP(codepage) == 0 || ::SetConsoleOutputCP(codepage) == 0) {
+            return fail("SetConsoleCP");
+        }
     } else if (::SetConsoleOutputCP(static_cast<UINT>(std::strtoul(how.c_str(), nullptr, 10))) == 0) {
         return fail("SetConsoleOutputCP");
     }

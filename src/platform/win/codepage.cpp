@@ -4,7 +4,7 @@
 // would read the captions as other letters, or as UTF-8, so there the program
 // names the two code pages itself.
 
-#include "codepages.h"
+#include "codepage.h"
 #include "platform/platform.h"
 
 #include <algorithm>

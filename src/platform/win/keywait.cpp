@@ -1,27 +1,49 @@
-// The key wait on Windows: the runtime library's console input, or one read of
-// standard input when that is not a console.
+// The key wait on Windows: key presses read from the console as its input
+// records, or one read of standard input when that is not a console.
 
 #include "platform/platform.h"
+#include "platform/waittiming.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 
-#include <conio.h>
 #include <windows.h>
 
 namespace {
 
-// A key's press, not its release nor any other event.
+using clock = std::chrono::steady_clock;
+
+// A key's press that ends the wait: one with a character or a key code, as
+// Escape, the function keys, Home and the arrows have. Not its release, nor
+// a modifier key or a lock pressed alone, which the runtime's _getch does
+// not return either; nor any other event.
 bool keypress(const INPUT_RECORD& record)
 {
-    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != FALSE;
+    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == FALSE) {
+        return false;
+    }
+    switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+        return false;
+    default:
+        return record.Event.KeyEvent.wVirtualKeyCode != 0 || record.Event.KeyEvent.uChar.UnicodeChar != 0;
+    }
 }
 
 // Whether a key press waits in the console's input. Whatever comes before it
-// (the release of a key, focus and mouse events) is taken out of its way, as
-// nothing that reads the console after the program wants it.
+// (the release of a key, modifiers alone, focus and mouse events) is taken
+// out of its way, as nothing that reads the console after the program wants
+// it.
 bool keywaiting(HANDLE console)
 {
     INPUT_RECORD record{};
@@ -35,48 +57,39 @@ bool keywaiting(HANDLE console)
     return false;
 }
 
-// Takes the input that is already there, up to limit key presses, many
-// records a call: each call is a round trip to the console. Returns the key
-// presses taken.
-std::size_t takekeys(HANDLE console, std::size_t limit)
+// Takes the input that is already there, many records a call: each call is
+// a round trip to the console. Returns the key presses taken.
+std::size_t takekeys(HANDLE console)
 {
     std::array<INPUT_RECORD, 512> records{};
     DWORD count = 0;
-    if (::PeekConsoleInputW(console, records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
+    if (::ReadConsoleInputW(console, records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
         return 0;
     }
-    DWORD take = 0;
-    std::size_t presses = 0;
-    for (; take < count && presses < limit; ++take) {
-        presses += keypress(records[take]) ? 1 : 0;
-    }
-    ::ReadConsoleInputW(console, records.data(), take, &count);
-    return presses;
+    return static_cast<std::size_t>(std::count_if(records.begin(), records.begin() + count, keypress));
 }
 
-// Takes what came with the key, if anything is already there behind it (the
-// rest of a paste): for as long as more keeps coming within the key's
-// follow-up time, within the paste's bounds, so that none of it reaches the
-// shell.
-void takepaste(HANDLE console)
+// Reads key presses from the console as UTF-16 records, whatever its input
+// code page, for as long as the wait's timing says: the key, and what comes
+// with it (the rest of a paste), so that none of it reaches the shell.
+void readkeys(HANDLE console)
 {
-    if (!keywaiting(console)) {
-        return;
-    }
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + platform::pastetime;
-    std::size_t taken = 0;
-    while (taken < platform::pastebytes) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
-        if (left <= std::chrono::milliseconds{0}) {
+    platform::waittiming timing;
+    for (;;) {
+        const std::optional<std::chrono::milliseconds> wait = timing.wait(clock::now());
+        if (!wait) {
             return;
         }
         if (keywaiting(console)) {
-            taken += takekeys(console, platform::pastebytes - taken);
+            timing.presses(clock::now(), takekeys(console));
             continue;
         }
-        const auto wait = std::min(left, platform::keyfollowup);
-        if (::WaitForSingleObject(console, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
+        // What is already there is all: nothing is waited for.
+        if (*wait == std::chrono::milliseconds{0}) {
+            return;
+        }
+        const DWORD time = *wait == platform::waittiming::forever ? INFINITE : static_cast<DWORD>(wait->count());
+        if (::WaitForSingleObject(console, time) != WAIT_OBJECT_0) {
             return;
         }
     }
@@ -98,8 +111,12 @@ void getkey()
         ::ReadFile(input, &byte, 1, &got, nullptr);
         return;
     }
-    ::_getch();
-    takepaste(input);
+    // As the runtime's _getch reads a key: each key as it is pressed, not a
+    // line after Enter, not echoed, and Ctrl+C a key, not a signal. The rest
+    // of the console's modes stay as they are.
+    ::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT));
+    readkeys(input);
+    ::SetConsoleMode(input, mode);
 }
 
 } // namespace platform
