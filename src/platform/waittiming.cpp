@@ -61,8 +61,7 @@ std::optional<std::chrono::milliseconds> waittiming::wait(time now) const
             return forever;
         }
         until = last
-            + (markers.startbegun() == keybytes && keybytes >= pastestartbegun ? milliseconds{pastegap}
-                                                                                : keyfollowup);
+            + (markers.startbegun() == keybytes && keybytes >= pastestartbegun ? milliseconds{pastegap} : keyfollowup);
         break;
     case stages::alone:
         return milliseconds{0};

@@ -531,7 +531,7 @@ child terminalrun::asjob(const commandline& command, const std::function<void()>
         ::_exit(0);
     }
     ::close(statuses[1]);
-    return child(holder, statuses[0]);
+    return {holder, statuses[0]};
 }
 
 terminalrun::~terminalrun()

@@ -1192,7 +1192,8 @@ TEST(notcontrolling, theterminalisleftasfoundandthewaitendsatonce)
 // sh -c 'sumlists; echo' and make run it: the program has the terminal.
 TEST(foreground, amemberofthegroupthatisnotitsleaderwaitsforthekey)
 {
-    terminalrun run(commandline({"/bin/sh", "-c", "\"$0\"; echo; echo after", SUMLISTS}, std::vector<std::string>{"LC_ALL=C.UTF-8"}),
+    terminalrun run(commandline({"/bin/sh", "-c", "\"$0\"; echo; echo after", SUMLISTS},
+                                std::vector<std::string>{"LC_ALL=C.UTF-8"}),
                     "", terminalrun::kind::jobcontrol);
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.shown(threelines), threelines);

@@ -84,7 +84,8 @@ int fail(const char* what)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: inconsole CODEPAGE|chcpCODEPAGE|conin|keysleft|keyslater PROGRAM | inconsole cmd LINE\n");
+        std::fprintf(stderr,
+                     "usage: inconsole CODEPAGE|chcpCODEPAGE|conin|keysleft|keyslater PROGRAM | inconsole cmd LINE\n");
         return 2;
     }
     const std::string how = argv[1];

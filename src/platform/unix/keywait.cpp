@@ -3,8 +3,8 @@
 
 #include "charset.h"
 #include "keygrammar.h"
-#include "platform/platform.h"
 #include "platform/pastelimits.h"
+#include "platform/platform.h"
 #include "platform/waittiming.h"
 #include "ready.h"
 #include "terminalmode.h"
@@ -71,7 +71,9 @@ void readkey(int fd, const platform::keygrammar& grammar)
     std::array<char, 4096> chunk{};
     for (;;) {
         const std::optional<std::chrono::milliseconds> wait = timing.wait(clock::now());
-        if (!wait || (*wait != platform::waittiming::forever && !platform::ready(fd, POLLIN, static_cast<int>(wait->count())))) {
+        if (!wait
+            || (*wait != platform::waittiming::forever
+                && !platform::ready(fd, POLLIN, static_cast<int>(wait->count())))) {
             return;
         }
         const ssize_t got = readsome(fd, chunk.data(), chunk.size());

@@ -6,8 +6,8 @@
 // which may be in the system's own language: a console shows its letters, a
 // file or a pipe gets them in the OEM code page, as cmd's own messages.
 
-#include "codepage.h"
 #include "output.h"
+#include "codepage.h"
 #include "platform/platform.h"
 
 #include <cerrno>
