@@ -69,8 +69,11 @@ void readkey(int fd, const platform::keygrammar& grammar)
     std::array<char, platform::longestkey> key{};
     std::size_t keysize = 0;
     std::array<char, 4096> chunk{};
+    // When the last read came: the wait is asked right after it, so the
+    // clock is read once a read.
+    clock::time_point now{};
     for (;;) {
-        const std::optional<std::chrono::milliseconds> wait = timing.wait(clock::now());
+        const std::optional<std::chrono::milliseconds> wait = timing.wait(now);
         if (!wait
             || (*wait != platform::waittiming::forever
                 && !platform::ready(fd, POLLIN, static_cast<int>(wait->count())))) {
@@ -88,7 +91,8 @@ void readkey(int fd, const platform::keygrammar& grammar)
             keysize += room;
             length = grammar.keylength(std::string_view(key.data(), keysize));
         }
-        timing.read(clock::now(), bytes, length);
+        now = clock::now();
+        timing.read(now, bytes, length);
     }
 }
 

@@ -17,15 +17,16 @@ namespace platform {
 inline bool ready(int fd, short events, int timeout)
 {
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds{timeout};
     pollfd waiting{fd, events, 0};
+    // The clock is read only for a wait that has a time to run out.
+    const auto deadline = timeout > 0 ? clock::now() + std::chrono::milliseconds{timeout} : clock::time_point{};
     int left = timeout;
     for (;;) {
         const int polled = ::poll(&waiting, 1, left);
         if (polled >= 0 || errno != EINTR) {
             return polled > 0;
         }
-        if (timeout >= 0) {
+        if (timeout > 0) {
             const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
             left = static_cast<int>(std::max(remaining.count(), decltype(remaining.count()){0}));
         }

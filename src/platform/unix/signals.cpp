@@ -92,7 +92,9 @@ struct signalstate {
     // Whether the stop handler runs, and whether a SIGCONT came meanwhile.
     volatile std::sig_atomic_t stopping;
     volatile std::sig_atomic_t continued;
+    // The held signals, made once.
     sigset_t held;
+    int heldmade;
     // The actions the handlers replaced, to be put back: count of them, in
     // previous. Sized by the signals handled.
     std::array<savedaction, std::size(ending) + std::size(jobcontrol) + realtimesignals> previous;
@@ -223,22 +225,24 @@ void installone(int signo, void (*handler)(int), int flags)
 
 namespace platform::signals {
 
-sigset_t held()
+const sigset_t& held()
 {
-    sigset_t set;
-    ::sigemptyset(&set);
-    eachending([&set](int signo) { ::sigaddset(&set, signo); });
-    for (const int signo : jobcontrol) {
-        ::sigaddset(&set, signo);
+    if (state.heldmade == 0) {
+        ::sigemptyset(&state.held);
+        eachending([](int signo) { ::sigaddset(&state.held, signo); });
+        for (const int signo : jobcontrol) {
+            ::sigaddset(&state.held, signo);
+        }
+        ::sigaddset(&state.held, SIGTTOU);
+        state.heldmade = 1;
     }
-    ::sigaddset(&set, SIGTTOU);
-    return set;
+    return state.held;
 }
 
 void install(const actions& calls)
 {
     state.calls = calls;
-    state.held = held();
+    held();
     state.count = 0;
     eachending([](int signo) { installone(signo, onending, SA_RESETHAND); });
     installone(SIGTSTP, onstop, 0);

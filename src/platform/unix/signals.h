@@ -24,7 +24,7 @@ struct actions {
 // blocked, a tcsetattr or a write made just as the shell takes the terminal
 // away (after SIGSTOP, say) is allowed instead of stopping the program with
 // SIGTERM held off, where kill %1 could not end it.
-sigset_t held();
+const sigset_t& held();
 
 // Installs the handlers, with the held signals blocked by the caller: on
 // every signal whose default action ends the program (SIGTERM, SIGHUP,

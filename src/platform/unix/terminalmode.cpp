@@ -42,8 +42,10 @@ struct modestate {
     volatile std::sig_atomic_t bracketed;
     // The terminal opened again for the requests, non-blocking: a file
     // description of the program's own, whose flag the shell does not share.
-    // -1 when it could not be opened, and nothing is asked for.
-    int requests;
+    // Opened once, by the first wait that asks for bracketed paste, and
+    // closed by the program's end; -1 when it is not open, and nothing is
+    // asked for.
+    int requests = -1;
 };
 
 modestate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
@@ -119,18 +121,16 @@ bool request(std::string_view bytes)
         return false;
     }
     while (!bytes.empty()) {
-        pollfd room{state.requests, POLLOUT, 0};
-        int polled = 0;
-        do {
-            polled = ::poll(&room, 1, requesttime);
-        } while (polled < 0 && errno == EINTR);
-        if (polled <= 0 || (room.revents & POLLOUT) == 0) {
-            return false;
-        }
         const ssize_t written = ::write(state.requests, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            continue;
+        }
+        if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return false;
+        }
+        pollfd room{state.requests, POLLOUT, 0};
+        if (errno != EINTR && ::poll(&room, 1, requesttime) <= 0) {
             return false;
         }
     }
@@ -210,13 +210,12 @@ void begin(bool bracketedpaste)
     state.refusal = 0;
     state.taken = 0;
     state.bracketed = 0;
-    state.requests = -1;
-    if (bracketedpaste) {
+    if (bracketedpaste && state.requests < 0) {
         // The terminal again, through /proc, where Linux opens the device
         // standard input is.
         state.requests = ::open("/proc/self/fd/0", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
-    state.bracketing = state.requests >= 0 ? 1 : 0;
+    state.bracketing = bracketedpaste && state.requests >= 0 ? 1 : 0;
     state.inwait = 1;
     takeup();
 }
@@ -225,10 +224,6 @@ bool end()
 {
     state.inwait = 0;
     const bool restored = restore();
-    if (state.requests >= 0) {
-        ::close(state.requests);
-        state.requests = -1;
-    }
     return restored;
 }
 

@@ -28,7 +28,7 @@ waitmode::waitmode(bool bracketedpaste)
 {
     assert(!living && "one wait at a time");
     living = true;
-    const sigset_t held = signals::held();
+    const sigset_t& held = signals::held();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &held, &before);
     signals::install({ending, terminalmode::putback, terminalmode::takeup});
@@ -39,7 +39,7 @@ waitmode::waitmode(bool bracketedpaste)
 
 waitmode::~waitmode()
 {
-    const sigset_t blocked = signals::held();
+    const sigset_t& blocked = signals::held();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &blocked, &before);
     terminalmode::end();
