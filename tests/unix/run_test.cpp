@@ -1258,47 +1258,64 @@ TEST(signals, asignalendstheprogramwhiletheterminaltakesnooutput)
     EXPECT_TRUE(run.attributesasbefore());
 }
 
+// A named pipe for standard output and the test's end of it, open for
+// reading but not read until the test says.
+class outputpipe {
+public:
+    outputpipe() : reader(::open(lines.path.c_str(), O_RDONLY | O_NONBLOCK)) { EXPECT_GE(reader, 0); }
+    ~outputpipe() { ::close(reader); }
+    outputpipe(const outputpipe&) = delete;
+    outputpipe& operator=(const outputpipe&) = delete;
+    outputpipe(outputpipe&&) = delete;
+    outputpipe& operator=(outputpipe&&) = delete;
+
+    // Runs in the child: opens the pipe on standard output.
+    [[nodiscard]] std::function<void()> asoutput() const
+    {
+        return [this] {
+            const int output = ::open(lines.path.c_str(), O_WRONLY);
+            ::dup2(output, STDOUT_FILENO);
+            ::close(output);
+        };
+    }
+
+    std::string readlines() const
+    {
+        return readuntil(reader, [](const std::string& read) { return read.size() >= oemlines.size(); });
+    }
+
+private:
+    const namedpipe lines;
+    int reader;
+};
+
 // With standard output a pipe to a program that may read the terminal too
 // (sumlists | less), the terminal is taken only once the pipe's reader has
 // read the lines: by then a pager has saved the settings as they were.
 TEST(pipedoutput, theterminalistakenonlyoncethelinesareread)
 {
-    const namedpipe lines;
-    const int reader = ::open(lines.path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [&lines] {
-        const int output = ::open(lines.path.c_str(), O_WRONLY);
-        ::dup2(output, STDOUT_FILENO);
-        ::close(output);
-    });
+    const outputpipe output;
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, output.asoutput());
     ASSERT_TRUE(run.started());
     std::this_thread::sleep_for(std::chrono::milliseconds{300});
     EXPECT_NE(run.attributes().c_lflag & ECHO, tcflag_t{0}) << "the terminal was taken before the lines were read";
-    EXPECT_EQ(readuntil(reader, [](const std::string& read) { return read.size() >= oemlines.size(); }), oemlines);
+    EXPECT_EQ(output.readlines(), oemlines);
     ASSERT_TRUE(run.echooff());
     run.type("k");
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
     EXPECT_TRUE(run.attributesasbefore());
-    ::close(reader);
 }
 
 // A reader that never reads holds the terminal back for a moment only.
 TEST(pipedoutput, areaderthatneverreadsdelaysthewaitforamomentonly)
 {
-    const namedpipe lines;
-    const int reader = ::open(lines.path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [&lines] {
-        const int output = ::open(lines.path.c_str(), O_WRONLY);
-        ::dup2(output, STDOUT_FILENO);
-        ::close(output);
-    });
+    const outputpipe output;
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, output.asoutput());
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.echooff());
     run.type("k");
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
     EXPECT_TRUE(run.attributesasbefore());
-    ::close(reader);
 }
 
 struct hangupcase {
