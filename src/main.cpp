@@ -3,17 +3,15 @@
 
 #include "platform/platform.h"
 #include "sumclass.h"
+#include "sumlist.h"
 #include "textout.h"
 #include "tooem.h"
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
 
 namespace {
-
-using sumlist = std::list<sumclass>;
 
 // The captions, in Windows-1251. Constants, not texts, so that nothing is
 // made for them before the run begins.
@@ -77,9 +75,7 @@ int main()
     writesums(out, second);
     endline(out);
 
-    // Relinks the second list's records into the first; on equal sums the
-    // first list's record stays in front. The second list ends empty.
-    first.merge(second);
+    mergesums(first, second);
     writecaption(out, mergedcaption);
     writesums(out, first);
     // No line end follows, but the merged list is on screen during the wait.

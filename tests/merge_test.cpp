@@ -1,18 +1,15 @@
-// The program merges its lists with the standard list's ordered merge over the
-// record's ordering; these are the guarantees it relies on.
+// The merge of the run's lists, as the program does it.
 
 #include "sumclass.h"
+#include "sumlist.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <list>
 #include <set>
 #include <vector>
 
 namespace {
-
-using sumlist = std::list<sumclass>;
 
 class merge : public ::testing::Test {
 protected:
@@ -48,7 +45,7 @@ protected:
 
 TEST_F(merge, ordersalltwentyrecordsbysum)
 {
-    first.merge(second);
+    mergesums(first, second);
     const std::vector<std::int32_t> expected = {0,  0,  2,  4,  6,  8,  10, 12,  14,  15,
                                                 16, 18, 30, 45, 60, 75, 90, 105, 120, 135};
     EXPECT_EQ(sums(first), expected);
@@ -60,7 +57,7 @@ TEST_F(merge, keepsthereceivingrecordinfrontonequalsums)
     // Both zero records have equal fields, so only their addresses tell them apart.
     const sumclass* firstzero = &first.front();
     const sumclass* secondzero = &second.front();
-    first.merge(second);
+    mergesums(first, second);
     auto position = first.begin();
     EXPECT_EQ(&*position, firstzero);
     ++position;
@@ -71,7 +68,7 @@ TEST_F(merge, relinkselementsinsteadofcopyingthem)
 {
     std::set<const sumclass*> before = addresses(first);
     before.merge(addresses(second));
-    first.merge(second);
+    mergesums(first, second);
     EXPECT_EQ(addresses(first), before);
 }
 
