@@ -1279,7 +1279,7 @@ public:
         };
     }
 
-    std::string readlines() const
+    [[nodiscard]] std::string readlines() const
     {
         return readuntil(reader, [](const std::string& read) { return read.size() >= oemlines.size(); });
     }
