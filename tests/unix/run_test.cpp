@@ -718,7 +718,8 @@ TEST(paste, abracketedpasteof2mibistakentoitsend)
 
 // A paste's start marker split after its first bytes, as over a slow link:
 // the rest comes later than the key's follow-up time, and the paste is still
-// the program's.
+// the program's. 100 ms: well past the follow-up time, and well within the
+// paste gap, also on a loaded machine where the test's sleep runs long.
 TEST(paste, astartmarkersplitafteritsfirstbytesisstillamarker)
 {
     for (const std::string first : {"\x1b[2", "\x1b[20", "\x1b[200"}) {
@@ -727,7 +728,7 @@ TEST(paste, astartmarkersplitafteritsfirstbytesisstillamarker)
         EXPECT_EQ(run.shown(threelines), threelines);
         ASSERT_TRUE(run.echooff());
         run.type(first);
-        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+        std::this_thread::sleep_for(std::chrono::milliseconds{100});
         run.type(std::string("\x1b[200~").substr(first.size()) + "echo a\recho b\r\x1b[201~");
         endedbythekey(run);
     }
