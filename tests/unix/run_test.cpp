@@ -1298,7 +1298,9 @@ TEST(pipedoutput, theterminalistakenonlyoncethelinesareread)
     const outputpipe output;
     terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, output.asoutput());
     ASSERT_TRUE(run.started());
-    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    // Long enough for the program to be at its wait, short of its 1 s for
+    // the reader also on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
     EXPECT_NE(run.attributes().c_lflag & ECHO, tcflag_t{0}) << "the terminal was taken before the lines were read";
     EXPECT_EQ(output.readlines(), oemlines);
     ASSERT_TRUE(run.echooff());
