@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -383,12 +384,38 @@ std::string failureline(int reason)
     return std::string("sumlists: cannot write standard output: ") + std::strerror(reason) + "\n";
 }
 
+// A file size limit holds for every file the program writes: in a build
+// counted by gcov (scripts/coverage) for its data files too. Those go to a
+// new folder of their own, where they fail quietly, and are thrown away, so
+// that standard error is the program's alone; that run's counts are lost.
+// Other builds have no gcov to read the variables.
+class gcovelsewhere {
+public:
+    gcovelsewhere() { EXPECT_NE(::mkdtemp(directory.data()), nullptr); }
+    ~gcovelsewhere() { std::filesystem::remove_all(directory); }
+    gcovelsewhere(const gcovelsewhere&) = delete;
+    gcovelsewhere& operator=(const gcovelsewhere&) = delete;
+    gcovelsewhere(gcovelsewhere&&) = delete;
+    gcovelsewhere& operator=(gcovelsewhere&&) = delete;
+
+    [[nodiscard]] commandline sumlists() const
+    {
+        return commandline({SUMLISTS},
+                           std::vector<std::string>{"GCOV_PREFIX=" + directory, "GCOV_ERROR_FILE=/dev/null"});
+    }
+
+private:
+    std::string directory = "/tmp/sumlists-gcov-XXXXXX";
+};
+
 class writefailure : public ::testing::TestWithParam<failurecase> {};
 
 TEST_P(writefailure, saysonelinewhyandexitswithone)
 {
     const failurecase& c = GetParam();
-    const runresult run = runpiped(sumlists(), keyboardless::devnull, c.output, c.limit);
+    const gcovelsewhere gcov;
+    const runresult run = runpiped(c.output == destination::smallfile ? gcov.sumlists() : sumlists(),
+                                   keyboardless::devnull, c.output, c.limit);
     EXPECT_TRUE(exitedwith(run.status, 1));
     EXPECT_EQ(run.errors, failureline(c.reason));
     EXPECT_EQ(run.output, c.written) << "what was written before the failure";
@@ -1319,6 +1346,56 @@ TEST(pipedoutput, areaderthatneverreadsdelaysthewaitforamomentonly)
     run.type("k");
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
     EXPECT_TRUE(run.attributesasbefore());
+}
+
+// ---- Interrupted by a handler without SA_RESTART ----
+
+// The program with a timer of its own that interrupts it every millisecond
+// (tests/unix/interrupts.cpp, preloaded).
+commandline interrupted()
+{
+    return commandline(
+        {SUMLISTS},
+        std::vector<std::string>{"LC_ALL=C.UTF-8", preloading(INTERRUPTS), "ASAN_OPTIONS=verify_asan_link_order=0"});
+}
+
+// A write that waits for room in a full pipe, interrupted again and again,
+// goes on until all of the output is written.
+TEST(interrupted, writestoafullpipegoonuntilallisread)
+{
+    std::array<int, 2> out{};
+    ASSERT_EQ(::pipe(out.data()), 0);
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+    std::string filled;
+    const std::string filler(4096, 'x');
+    for (ssize_t put = 0; (put = ::write(out[1], filler.data(), filler.size())) > 0;) {
+        filled.append(filler, 0, static_cast<std::size_t>(put));
+    }
+    // Blocking again for the program: its writes wait for room.
+    ::fcntl(out[1], F_SETFL, 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    child program = spawn(interrupted(), {null, out[1], null});
+    ::close(out[1]);
+    ::close(null);
+    std::this_thread::sleep_for(std::chrono::milliseconds{200});
+    const std::string read = readuntil(out[0], [](const std::string&) { return false; });
+    EXPECT_TRUE(exitedwith(program.wait(bound), 0));
+    EXPECT_TRUE(read == filled + oemlines) << "the program's output, after the filler, is not its 167 bytes";
+    ::close(out[0]);
+}
+
+// The wait, interrupted again and again: for the key however long it takes,
+// and for a bracketed paste's pieces for as long as its gap allows.
+TEST(interrupted, thewaitgoesonforthekeyandforapaste)
+{
+    terminalrun run(interrupted());
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    EXPECT_TRUE(run.program->running()) << "the program ended without a key";
+    ASSERT_TRUE(run.paste("\x1b[200~echo a\recho b\r\x1b[201~", 8, std::chrono::milliseconds{100}));
+    endedbythekey(run);
 }
 
 struct hangupcase {
