@@ -76,6 +76,32 @@ TEST(converter, endseachtextwholeandstartsthenextafresh)
     EXPECT_EQ(toutf7.all("1 \x8F 2"), "1 +BB8 2");
 }
 
+// A text longer than what the converter writes at a time comes out whole,
+// a stateful set's ending included: 400 Cyrillic letters are 800 bytes of
+// UTF-8, and 400 kana in ISO-2022-JP end with the escape back to ASCII.
+TEST(converter, convertsatextlongerthanitschunkwhole)
+{
+    const platform::converter toutf8("UTF-8", "CP866");
+    ASSERT_TRUE(toutf8.open());
+    std::string cyrillic;
+    std::string expected;
+    for (int letter = 0; letter < 400; ++letter) {
+        cyrillic += "\x8F";
+        expected += "\xD0\x9F";
+    }
+    EXPECT_EQ(toutf8.all(cyrillic), expected);
+
+    const platform::converter tojis("ISO-2022-JP", "UTF-8");
+    ASSERT_TRUE(tojis.open());
+    std::string kana;
+    std::string jis = "\x1B$B";
+    for (int letter = 0; letter < 400; ++letter) {
+        kana += "\xE3\x81\x82";
+        jis += "\x24\x22";
+    }
+    EXPECT_EQ(tojis.all(kana + "!"), jis + "\x1B(B!");
+}
+
 TEST(converter, showsacharacterthesetlacksasonequestionmark)
 {
     const struct {

@@ -233,6 +233,40 @@ TEST(keylength, ofautf8characterisiconvs)
     ::iconv_close(decoder);
 }
 
+// In multibyte sets other than UTF-8, whose characters' lengths only iconv
+// knows, a character's key length is as long as iconv reads for it, and a
+// character cut short is not yet whole: the set's characters of each length,
+// each with a letter behind it, and each of its beginnings alone.
+TEST(keylength, ofamultibytecharacterisiconvsinothersets)
+{
+    const struct {
+        const char* charset;
+        std::vector<std::string> characters;
+    } sets[] = {
+        // Hiragana a, half-width katakana a, a JIS X 0212 kanji.
+        {"EUC-JP", {"\xA4\xA2", "\x8E\xB1", "\x8F\xB0\xA1"}},
+        // A two-byte hanzi, and a four-byte sequence.
+        {"GB18030", {"\xC4\xE3", "\x81\x30\x81\x30", "\x95\x32\x82\x36"}},
+        {"BIG5", {"\xA4\x40", "\xA4\xA4"}},
+    };
+    for (const auto& set : sets) {
+        const platform::keygrammar grammar(set.charset);
+        const iconv_t decoder = ::iconv_open("UCS-4LE", set.charset);
+        ASSERT_NE(decoder, reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr): iconv's own value
+            << "iconv lacks " << set.charset;
+        for (const std::string& character : set.characters) {
+            for (std::size_t cut = 1; cut <= character.size(); ++cut) {
+                const std::string bytes = cut < character.size() ? character.substr(0, cut) : character + "x";
+                const std::size_t expected = iconvlength(decoder, bytes);
+                EXPECT_EQ(expected, cut < character.size() ? 0 : character.size())
+                    << set.charset << ": iconv reads " << ::testing::PrintToString(bytes) << " otherwise";
+                EXPECT_EQ(grammar.keylength(bytes), expected) << set.charset << ": " << ::testing::PrintToString(bytes);
+            }
+        }
+        ::iconv_close(decoder);
+    }
+}
+
 // Every key that the terminfo entries of the terminals in use declare,
 // arriving a byte at a time: no part of it is a whole key, so none of it is
 // left for the shell, and once all of it is there it is whole. Three forms
