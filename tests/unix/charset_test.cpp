@@ -97,7 +97,7 @@ TEST(converter, convertsatextlongerthanitschunkwhole)
     std::string jis = "\x1B$B";
     for (int letter = 0; letter < 400; ++letter) {
         kana += "\xE3\x81\x82";
-        jis += "\x24\x22";
+        jis += "$\"";
     }
     EXPECT_EQ(tojis.all(kana + "!"), jis + "\x1B(B!");
 }

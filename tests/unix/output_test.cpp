@@ -1,0 +1,354 @@
+// The program end to end, its output: on pipes without a keyboard, in files
+// and in the character set of a terminal, and when a write fails.
+
+#include "programs.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace harness;
+
+// ---- Output to a pipe, standard input without a keyboard ----
+
+struct pipedcase {
+    const char* name;
+    std::vector<std::string> arguments;
+    keyboardless input;
+};
+
+// Test names say which case failed; the bytes of a case say nothing.
+void PrintTo(const pipedcase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class piped : public ::testing::TestWithParam<pipedcase> {};
+
+TEST_P(piped, writestheoembytesandexitswithzero)
+{
+    const runresult run = runpiped(sumlists(GetParam().arguments), GetParam().input);
+    EXPECT_TRUE(exitedwith(run.status, 0));
+    EXPECT_EQ(run.output.size(), 167U);
+    EXPECT_EQ(run.output, oemlines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, piped,
+    ::testing::Values(pipedcase{"stdinfromdevnull", {}, keyboardless::devnull},
+                      pipedcase{"withargumentsandoneinputbyte", {"-x", "--help", "list"}, keyboardless::onebyte},
+                      pipedcase{"stdinclosed", {"ignored"}, keyboardless::closed}),
+    casename);
+
+TEST(terminal, showsthelinesinutf8thenwaitsforonekey)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    waits(run);
+    keyendsthewait(run, "k");
+}
+
+// ---- The terminal's character set ----
+
+// The program's lines in charset, as a terminal in that set gets them: its
+// driver ends each line with CR LF.
+std::string linesin(const std::string& charset)
+{
+    const iconv_t converter = ::iconv_open(charset.c_str(), "CP866");
+    if (converter == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv's own value
+        ADD_FAILURE() << "iconv lacks " << charset;
+        return {};
+    }
+    std::string in = crlf(oemlines);
+    std::string out(in.size() * 4, '\0');
+    char* inat = in.data();
+    char* outat = out.data();
+    std::size_t inleft = in.size();
+    std::size_t outleft = out.size();
+    EXPECT_NE(::iconv(converter, &inat, &inleft, &outat, &outleft), static_cast<std::size_t>(-1));
+    ::iconv_close(converter);
+    out.resize(out.size() - outleft);
+    return out;
+}
+
+struct localecase {
+    const char* name;
+    std::vector<std::string> variables;
+    // The screen, for a UTF-8 or an ASCII terminal; or else the set the
+    // terminal gets its bytes in.
+    rows screen;
+    std::string charset;
+};
+
+void PrintTo(const localecase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class terminalcharset : public ::testing::TestWithParam<localecase> {};
+
+TEST_P(terminalcharset, showsthecaptionsinit)
+{
+    const localecase& c = GetParam();
+    terminalrun run(commandline({SUMLISTS}, c.variables));
+    ASSERT_TRUE(run.started());
+    if (c.charset.empty()) {
+        EXPECT_EQ(run.shown(c.screen), c.screen);
+    } else {
+        // With the request for bracketed paste, which comes with the wait.
+        const std::string expected = linesin(c.charset) + pasteon;
+        EXPECT_EQ(run.bytes(expected.size()), expected);
+    }
+    waits(run);
+    keyendsthewait(run, "k");
+}
+
+const rows questionmarks = {"?????? ??????: 0 2 4 6 8 10 12 14 16 18", "?????? ??????: 0 15 30 45 60 75 90 105 120 135",
+                            "???????????? ??????: 0 0 2 4 6 8 10 12 14 15 16 18 30 45 60 75 90 105 120 135"};
+
+// The zz_ZZ locales are installed nowhere; ru_RU.KOI8-R is installed by the
+// test setup.
+INSTANTIATE_TEST_SUITE_P(sumlists, terminalcharset,
+                         ::testing::Values(localecase{"utf8", {"LC_ALL=C.UTF-8"}, threelines, ""},
+                                           // A terminal in the C locale, or without any locale, is almost
+                                           // always a UTF-8 one today.
+                                           localecase{"clocale", {"LC_ALL=C"}, threelines, ""},
+                                           localecase{"nolocalevariables", {}, threelines, ""},
+                                           localecase{"namewithoutcharset", {"LANG=zz_ZZ"}, threelines, ""},
+                                           // A locale not installed, as after ssh from another machine: the set
+                                           // its name gives.
+                                           localecase{"notinstalledutf8", {"LANG=zz_ZZ.UTF-8"}, threelines, ""},
+                                           localecase{"notinstalledkoi8r", {"LC_CTYPE=zz_ZZ.KOI8-R"}, {}, "KOI8-R"},
+                                           localecase{"installedkoi8r", {"LC_ALL=ru_RU.KOI8-R"}, {}, "KOI8-R"},
+                                           // A name without a set that names an installed locale
+                                           // (locale.alias: ru_RU.KOI8-R).
+                                           localecase{"aliasofaninstalledlocale", {"LANG=russian"}, {}, "KOI8-R"},
+                                           // A set without Cyrillic: one '?' for each letter.
+                                           localecase{"latin1", {"LC_ALL=zz_ZZ.ISO-8859-1"}, questionmarks, ""}),
+                         casename);
+
+struct readercase {
+    const char* name;
+    std::chrono::milliseconds back; // how long until the reader reads
+};
+
+void PrintTo(const readercase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class fullpipe : public ::testing::TestWithParam<readercase> {};
+
+// Its reader comes back after a moment, or after seconds.
+TEST_P(fullpipe, onstandardoutputnonblockinggetsalloftheoutputonceread)
+{
+    std::array<int, 2> out{};
+    ASSERT_EQ(::pipe(out.data()), 0);
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+    // Fills the pipe, so that the program's first write finds no room.
+    std::string filled;
+    const std::string filler(4096, 'x');
+    for (ssize_t put = 0; (put = ::write(out[1], filler.data(), filler.size())) > 0;) {
+        filled.append(filler, 0, static_cast<std::size_t>(put));
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    child program = spawn(sumlists(), {null, out[1], null});
+    ::close(out[1]);
+    ::close(null);
+    std::this_thread::sleep_for(GetParam().back);
+    EXPECT_TRUE(program.running()) << "the program gave up on a full pipe";
+    const std::string read = readuntil(out[0], [](const std::string&) { return false; });
+    EXPECT_TRUE(exitedwith(program.wait(bound), 0));
+    EXPECT_EQ(read.size(), filled.size() + oemlines.size());
+    EXPECT_TRUE(read == filled + oemlines) << "the program's output, after the filler, is not its 167 bytes";
+    ::close(out[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, fullpipe,
+                         ::testing::Values(readercase{"readerbackatonce", std::chrono::milliseconds{100}},
+                                           readercase{"readerbackafterseconds", std::chrono::milliseconds{2500}}),
+                         casename);
+
+// ---- A failed write ----
+
+struct failurecase {
+    const char* name;
+    destination output;
+    std::string written;
+    int reason;
+    std::size_t limit = smallfilesize; // a small file's
+};
+
+void PrintTo(const failurecase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string failureline(int reason)
+{
+    return std::string("sumlists: cannot write standard output: ") + std::strerror(reason) + "\n";
+}
+
+// A file size limit holds for every file the program writes: in a build
+// counted by gcov (scripts/coverage) for its data files too. Those go to a
+// new folder of their own, where they fail quietly, and are thrown away, so
+// that standard error is the program's alone; that run's counts are lost.
+// Other builds have no gcov to read the variables.
+class gcovelsewhere {
+public:
+    gcovelsewhere() { EXPECT_NE(::mkdtemp(directory.data()), nullptr); }
+    ~gcovelsewhere() { std::filesystem::remove_all(directory); }
+    gcovelsewhere(const gcovelsewhere&) = delete;
+    gcovelsewhere& operator=(const gcovelsewhere&) = delete;
+    gcovelsewhere(gcovelsewhere&&) = delete;
+    gcovelsewhere& operator=(gcovelsewhere&&) = delete;
+
+    [[nodiscard]] commandline sumlists() const
+    {
+        return commandline({SUMLISTS},
+                           std::vector<std::string>{"GCOV_PREFIX=" + directory, "GCOV_ERROR_FILE=/dev/null"});
+    }
+
+private:
+    std::string directory = "/tmp/sumlists-gcov-XXXXXX";
+};
+
+class writefailure : public ::testing::TestWithParam<failurecase> {};
+
+TEST_P(writefailure, saysonelinewhyandexitswithone)
+{
+    const failurecase& c = GetParam();
+    const gcovelsewhere gcov;
+    const runresult run = runpiped(c.output == destination::smallfile ? gcov.sumlists() : sumlists(),
+                                   keyboardless::devnull, c.output, c.limit);
+    EXPECT_TRUE(exitedwith(run.status, 1));
+    EXPECT_EQ(run.errors, failureline(c.reason));
+    EXPECT_EQ(run.output, c.written) << "what was written before the failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sumlists, writefailure,
+    ::testing::Values(failurecase{"devfull", destination::devfull, "", ENOSPC},
+                      failurecase{"stdoutclosed", destination::closed, "", EBADF},
+                      // A file that cannot grow past a limit inside each line,
+                      // the last one included, and at its last byte.
+                      failurecase{"filelimitinlineone", destination::smallfile, oemlines.substr(0, 20), EFBIG, 20},
+                      failurecase{"filelimitinlinetwo", destination::smallfile, oemlines.substr(0, 60), EFBIG, 60},
+                      failurecase{"filelimitinlinethree", destination::smallfile, oemlines.substr(0, 120), EFBIG, 120},
+                      failurecase{"filelimitatthelastbyte", destination::smallfile, oemlines.substr(0, 166), EFBIG,
+                                  166}),
+    casename);
+
+TEST(writefailure, stillwaitsforthekey)
+{
+    std::array<int, 2> in{};
+    std::array<int, 2> err{};
+    ASSERT_EQ(::pipe(in.data()), 0);
+    ASSERT_EQ(::pipe(err.data()), 0);
+    const int full = ::open("/dev/full", O_WRONLY);
+    child program = spawn(sumlists(), {in[0], full, err[1]});
+    for (const int fd : {in[0], full, err[1]}) {
+        ::close(fd);
+    }
+
+    EXPECT_EQ(readuntil(err[0], [](const std::string& text) { return endswith(text, "\n"); }), failureline(ENOSPC));
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    // Checked before the write, which would end the test by SIGPIPE.
+    ASSERT_TRUE(program.running()) << "the program ended without a key";
+    EXPECT_EQ(::write(in[1], "k", 1), 1);
+    EXPECT_TRUE(exitedwith(program.wait(bound), 1));
+    ::close(in[1]);
+    ::close(err[0]);
+}
+
+TEST(writefailure, apipethatnobodyreadsendstheprogrambysigpipe)
+{
+    const runresult run = runpiped(sumlists(), keyboardless::devnull, destination::brokenpipe);
+    EXPECT_TRUE(killedby(run.status, SIGPIPE));
+    EXPECT_EQ(run.errors, "");
+}
+
+// Writes that take part of the output each: the program goes on from where
+// each one ended, and all of it is written once.
+TEST(partialwrites, alloftheoutputiswrittenonce)
+{
+    std::vector<std::string> settings{preloading(SHORTWRITES)};
+    // Under AddressSanitizer, whose runtime would otherwise have to come
+    // first.
+    settings.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    const runresult run = runpiped(commandline({SUMLISTS}, settings), keyboardless::devnull);
+    EXPECT_TRUE(exitedwith(run.status, 0)) << run.errors;
+    EXPECT_EQ(run.output, oemlines);
+}
+
+// ---- Standard input and output on different kinds of device ----
+
+// Standard input without a keyboard, standard output a terminal: the lines
+// in the terminal's letters, no mode asked of a terminal the key is not read
+// from, and one read ends the wait.
+TEST(mixeddevices, stdinfromdevnullwithstdoutaterminal)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] { inputfrom("/dev/null"); });
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << "ended by the end of input, without a key";
+    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+TEST(mixeddevices, stdinapipewithstdoutaterminal)
+{
+    const namedpipe fifo;
+    const std::string path = fifo.path;
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [path] { inputfrom(path); });
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    ASSERT_TRUE(run.program->running()) << "the program ended without a byte";
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    EXPECT_EQ(::write(writer, "k", 1), 1);
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    ::close(writer);
+    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
+// ---- The harness ----
+
+TEST(harness, aprogramthatcannotstartfailsitstestatonce)
+{
+    const auto start = std::chrono::steady_clock::now();
+    bool started = true;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            terminalrun run(commandline({"/nonexistent/sumlists"}));
+            started = run.started();
+        },
+        "could not be started");
+    EXPECT_FALSE(started);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound / 2) << "it waited for the program";
+}
+
+} // namespace
