@@ -166,13 +166,8 @@ TEST_P(fullpipe, onstandardoutputnonblockinggetsalloftheoutputonceread)
 {
     std::array<int, 2> out{};
     ASSERT_EQ(::pipe(out.data()), 0);
-    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
-    // Fills the pipe, so that the program's first write finds no room.
-    std::string filled;
-    const std::string filler(4096, 'x');
-    for (ssize_t put = 0; (put = ::write(out[1], filler.data(), filler.size())) > 0;) {
-        filled.append(filler, 0, static_cast<std::size_t>(put));
-    }
+    // The program's first write finds no room.
+    const std::string filled = fill(out[1]);
     const int null = ::open("/dev/null", O_RDWR);
     child program = spawn(sumlists(), {null, out[1], null});
     ::close(out[1]);

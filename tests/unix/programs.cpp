@@ -84,6 +84,17 @@ void inputfrom(const std::string& path)
     ::close(input);
 }
 
+std::string fill(int fd)
+{
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::string filled;
+    const std::string filler(4096, 'x');
+    for (ssize_t put = 0; (put = ::write(fd, filler.data(), filler.size())) > 0;) {
+        filled.append(filler, 0, static_cast<std::size_t>(put));
+    }
+    return filled;
+}
+
 namedpipe::namedpipe()
 {
     char directory[] = "/tmp/sumlists-fifo-XXXXXX";

@@ -43,6 +43,10 @@ std::string pasterequests(const std::string& received);
 // or the bound passes; the requests it was given.
 std::string requestsonce(terminalrun& run, const std::string& expected);
 
+// Fills the pipe whose writing end fd is, which it leaves non-blocking:
+// what was written.
+std::string fill(int fd);
+
 // A named pipe, made by the test for standard input or output, and removed
 // with this.
 class namedpipe {

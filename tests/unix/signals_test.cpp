@@ -345,12 +345,7 @@ TEST(interrupted, writestoafullpipegoonuntilallisread)
 {
     std::array<int, 2> out{};
     ASSERT_EQ(::pipe(out.data()), 0);
-    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
-    std::string filled;
-    const std::string filler(4096, 'x');
-    for (ssize_t put = 0; (put = ::write(out[1], filler.data(), filler.size())) > 0;) {
-        filled.append(filler, 0, static_cast<std::size_t>(put));
-    }
+    const std::string filled = fill(out[1]);
     // Blocking again for the program: its writes wait for room.
     ::fcntl(out[1], F_SETFL, 0);
     const int null = ::open("/dev/null", O_RDWR);
