@@ -1,5 +1,6 @@
 // The console writer, given a console that takes part of a text each call:
-// it goes on from where each write stopped, and says why one failed.
+// it goes on from where each write stopped, and says why one failed. And the
+// system's reason for a failure, in English or in the system's language.
 
 #include "platform/win/output.h"
 
@@ -53,6 +54,40 @@ TEST(console, writesallofatextthatittakesinparts)
         } else {
             EXPECT_NE(failure, "") << c.name << ": a write that failed was not said";
         }
+    }
+}
+
+// A stand-in for the system's texts: which languages it has, and what it
+// says in them.
+bool hasenglish = true;
+bool hasown = true;
+
+std::wstring texts(DWORD /*code*/, DWORD language)
+{
+    if (language == MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) {
+        return hasenglish ? L"Access is denied.\r\n" : L"";
+    }
+    return hasown ? L"Отказано в доступе.\r\n" : L"";
+}
+
+TEST(reason, isinenglishorelseinthesystemsownlanguage)
+{
+    const struct {
+        const char* name;
+        bool english;
+        bool own;
+        std::string said;
+    } cases[] = {
+        {"english", true, true, "Access is denied"},
+        {"noenglish", false, true,
+         "\xD0\x9E\xD1\x82\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xB0\xD0\xBD\xD0\xBE \xD0\xB2 "
+         "\xD0\xB4\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF\xD0\xB5"},
+        {"notext", false, false, "error 5"},
+    };
+    for (const auto& c : cases) {
+        hasenglish = c.english;
+        hasown = c.own;
+        EXPECT_EQ(platform::reason(ERROR_ACCESS_DENIED, texts), c.said) << c.name;
     }
 }
 

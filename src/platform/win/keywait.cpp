@@ -1,6 +1,7 @@
 // The key wait on Windows: key presses read from the console as its input
 // records, or one read of standard input when that is not a console.
 
+#include "keywait.h"
 #include "platform/platform.h"
 #include "platform/waittiming.h"
 
@@ -16,30 +17,6 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-// A key's press that ends the wait: one with a character or a key code, as
-// Escape, the function keys, Home and the arrows have. Not its release, nor
-// a modifier key or a lock pressed alone, which the runtime's _getch does
-// not return either; nor any other event.
-bool keypress(const INPUT_RECORD& record)
-{
-    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == FALSE) {
-        return false;
-    }
-    switch (record.Event.KeyEvent.wVirtualKeyCode) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-        return false;
-    default:
-        return record.Event.KeyEvent.wVirtualKeyCode != 0 || record.Event.KeyEvent.uChar.UnicodeChar != 0;
-    }
-}
-
 // Whether a key press waits in the console's input. Whatever comes before it
 // (the release of a key, modifiers alone, focus and mouse events) is taken
 // out of its way, as nothing that reads the console after the program wants
@@ -49,7 +26,7 @@ bool keywaiting(HANDLE console)
     INPUT_RECORD record{};
     DWORD count = 0;
     while (::PeekConsoleInputW(console, &record, 1, &count) != 0 && count == 1) {
-        if (keypress(record)) {
+        if (platform::keypress(record)) {
             return true;
         }
         ::ReadConsoleInputW(console, &record, 1, &count);
@@ -66,7 +43,7 @@ std::size_t takekeys(HANDLE console)
     if (::ReadConsoleInputW(console, records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
         return 0;
     }
-    return static_cast<std::size_t>(std::count_if(records.begin(), records.begin() + count, keypress));
+    return platform::keypresses(records.data(), count);
 }
 
 // Reads key presses from the console as UTF-16 records, whatever its input
@@ -98,6 +75,31 @@ void readkeys(HANDLE console)
 } // namespace
 
 namespace platform {
+
+bool keypress(const INPUT_RECORD& record)
+{
+    if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == FALSE) {
+        return false;
+    }
+    switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+        return false;
+    default:
+        return record.Event.KeyEvent.wVirtualKeyCode != 0 || record.Event.KeyEvent.uChar.UnicodeChar != 0;
+    }
+}
+
+std::size_t keypresses(const INPUT_RECORD* records, std::size_t count)
+{
+    return static_cast<std::size_t>(std::count_if(records, records + count, keypress));
+}
 
 void getkey()
 {

@@ -34,21 +34,10 @@ std::wstring message(DWORD code, DWORD language)
     return result;
 }
 
-// The system's reason for a Windows error code, in UTF-8: in English, which
-// every console can show, or where the system has no English text (a
-// Russian Windows without the English language pack) in its own language;
-// the line end and the full stop that the system adds are left off.
-std::string reason(DWORD code)
+// The system's reason for code, as platform::reason gives it.
+std::string systemreason(DWORD code)
 {
-    std::wstring text = message(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-    if (text.empty()) {
-        text = message(code, 0);
-    }
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
-        text.pop_back();
-    }
-    const std::string result = platform::narrowed(CP_UTF8, text);
-    return result.empty() ? "error " + std::to_string(code) : result;
+    return platform::reason(code, message);
 }
 
 // Whether handle is a console, not a file, a pipe, or no handle at all.
@@ -67,11 +56,11 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
         return {};
     }
     if (size > INT_MAX) {
-        return reason(ERROR_ARITHMETIC_OVERFLOW);
+        return systemreason(ERROR_ARITHMETIC_OVERFLOW);
     }
     const std::wstring text = platform::widened(platform::oemcodepage, data, static_cast<int>(size));
     if (text.empty()) {
-        return reason(::GetLastError());
+        return systemreason(::GetLastError());
     }
     return platform::writewhole(console, text);
 }
@@ -79,6 +68,19 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
 } // namespace
 
 namespace platform {
+
+std::string reason(DWORD code, messagelookup look)
+{
+    std::wstring text = look(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (text.empty()) {
+        text = look(code, 0);
+    }
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
+        text.pop_back();
+    }
+    const std::string result = narrowed(CP_UTF8, text);
+    return result.empty() ? "error " + std::to_string(code) : result;
+}
 
 std::string writeout(const char* data, std::size_t size)
 {
@@ -96,7 +98,7 @@ std::string writeout(const char* data, std::size_t size)
     ::SetLastError(ERROR_SUCCESS);
     if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
         const DWORD code = ::GetLastError();
-        return code != ERROR_SUCCESS ? reason(code) : std::strerror(errno != 0 ? errno : EIO);
+        return code != ERROR_SUCCESS ? systemreason(code) : std::strerror(errno != 0 ? errno : EIO);
     }
     return {};
 }
@@ -108,12 +110,12 @@ std::string writewhole(HANDLE console, const std::wstring& text, consolewriter w
     while (leftsize > 0) {
         DWORD written = 0;
         if (write(console, left, leftsize, &written, nullptr) == 0) {
-            return reason(::GetLastError());
+            return systemreason(::GetLastError());
         }
         if (written == 0) {
             // A success that writes nothing would never end; the system has
             // no reason to give for it.
-            return reason(ERROR_WRITE_FAULT);
+            return systemreason(ERROR_WRITE_FAULT);
         }
         left += written;
         leftsize -= written;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Writing to a Windows console.
+// Writing to a Windows console, and the system's reasons for a failure.
 
 #include <string>
 
@@ -16,5 +16,17 @@ using consolewriter = BOOL(WINAPI*)(HANDLE console, const VOID* text, DWORD size
 // write stopped, as a console may take part of a text. Returns an empty
 // text, or the system's reason the write failed, in UTF-8.
 std::string writewhole(HANDLE console, const std::wstring& text, consolewriter write = ::WriteConsoleW);
+
+// What looks up the system's text for an error code in a language (0: the
+// system's own): FormatMessageW, or a stand-in that a test gives. Nothing
+// when the system has no such text.
+using messagelookup = std::wstring (*)(DWORD code, DWORD language);
+
+// The system's reason for a Windows error code, in UTF-8: in English, which
+// every console can show, or where the system has no English text (a
+// Russian Windows without the English language pack) in its own language;
+// the line end and the full stop that the system adds are left off. "error
+// N" where it has neither.
+std::string reason(DWORD code, messagelookup look);
 
 } // namespace platform
