@@ -72,6 +72,8 @@ std::wstring texts(DWORD /*code*/, DWORD language)
 
 TEST(reason, isinenglishorelseinthesystemsownlanguage)
 {
+    // ERROR_ACCESS_DENIED, whose definition's suffix clang-tidy would report.
+    constexpr DWORD denied = 5;
     const struct {
         const char* name;
         bool english;
@@ -87,7 +89,7 @@ TEST(reason, isinenglishorelseinthesystemsownlanguage)
     for (const auto& c : cases) {
         hasenglish = c.english;
         hasown = c.own;
-        EXPECT_EQ(platform::reason(ERROR_ACCESS_DENIED, texts), c.said) << c.name;
+        EXPECT_EQ(platform::reason(denied, texts), c.said) << c.name;
     }
 }
 
