@@ -82,6 +82,10 @@ int main()
     out.flush();
     const bool written = allwritten(out);
 
-    platform::getkey();
+    const std::string notputback = platform::getkey();
+    if (!notputback.empty()) {
+        platform::writeerror("sumlists: cannot put the terminal's settings back: " + notputback + "\n");
+        return 1;
+    }
     return written ? 0 : 1;
 }

@@ -29,7 +29,9 @@ void writeerror(const std::string& text);
 // Waits for one key press, without echo and without waiting for Enter, and
 // takes what comes with it (pastelimits.h). With standard input not a
 // keyboard (a file, a pipe), one read ends the wait: a byte, or the end of
-// input.
-void getkey();
+// input. Returns an empty text, or, when the terminal's settings (a
+// console's modes) could not be put back as they were found, the system's
+// reason, in UTF-8.
+std::string getkey();
 
 } // namespace platform

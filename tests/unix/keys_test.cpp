@@ -388,4 +388,22 @@ TEST(refusedmode, thewholelineistakenandnothingleft)
     EXPECT_TRUE(run.attributesasbefore());
 }
 
+// Settings that cannot be put back after the key (tests/unix/refuseputback.cpp,
+// preloaded) are said on standard error, and the program ends with 1, not 0.
+TEST(terminal, settingsthatcannotbeputbackaresaid)
+{
+    terminalrun run(commandline({SUMLISTS},
+                                std::vector<std::string>{"LC_ALL=C.UTF-8", preloading(REFUSEPUTBACK),
+                                                         "ASAN_OPTIONS=verify_asan_link_order=0"}));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 1));
+    const std::string said = "sumlists: cannot put the terminal's settings back: Input/output error";
+    EXPECT_NE(run.bytesuntil([&](const std::string& received) { return received.find(said) != std::string::npos; })
+                  .find(said),
+              std::string::npos);
+}
+
 } // namespace

@@ -298,6 +298,19 @@ TEST(partialwrites, alloftheoutputiswrittenonce)
     EXPECT_EQ(run.output, oemlines);
 }
 
+// A write that takes nothing and says so (returns 0) is a failure, as
+// coreutils' full_write counts it, not a reason to try again for ever.
+TEST(zerowrites, awritethattakesnothingfails)
+{
+    const runresult run =
+        runpiped(commandline({SUMLISTS},
+                             std::vector<std::string>{preloading(ZEROWRITES), "ASAN_OPTIONS=verify_asan_link_order=0"}),
+                 keyboardless::devnull);
+    EXPECT_TRUE(exitedwith(run.status, 1)) << "the program did not end with 1";
+    EXPECT_EQ(run.errors, failureline(ENOSPC));
+    EXPECT_EQ(run.output, "");
+}
+
 // ---- Standard input and output on different kinds of device ----
 
 // Standard input without a keyboard, standard output a terminal: the lines

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <fcntl.h>
@@ -133,7 +134,7 @@ void readby(int fd)
 
 namespace platform {
 
-void getkey()
+std::string getkey()
 {
     termios settings{};
     if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &settings) != 0) {
@@ -141,24 +142,25 @@ void getkey()
         // end of input, or an error such as a closed descriptor.
         std::array<char, 1> byte{};
         readsome(STDIN_FILENO, byte.data(), byte.size());
-        return;
+        return {};
     }
     if (!terminalmode::controlling()) {
         // Not the program's controlling terminal (setsid, su -c): whether a
         // shell reads it too cannot be told, and a read would take its keys.
         // The wait ends at once, and the terminal is left as it is.
-        return;
+        return {};
     }
     // Interrupted by a stop, or by a program in the background until it is
     // brought to the foreground, the read starts again.
     const keygrammar grammar(terminalcharset().name);
     readby(STDOUT_FILENO);
-    const waitmode mode(wantsbracketedpaste(STDIN_FILENO));
+    waitmode mode(wantsbracketedpaste(STDIN_FILENO));
     if (waitmode::refused()) {
         readline(STDIN_FILENO);
     } else {
         readkey(STDIN_FILENO, grammar);
     }
+    return mode.release() ? std::string() : std::strerror(errno);
 }
 
 } // namespace platform

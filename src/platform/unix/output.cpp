@@ -20,7 +20,7 @@ namespace {
 // Writes all of data to fd, going on after interrupted and partial writes.
 // A descriptor left non-blocking (the flag is shared with whoever else has it
 // open) refuses a write it cannot take at once; then the bytes wait for room.
-// Returns false, with errno set, when a write fails.
+// Returns false, with errno set, when a write fails or takes nothing.
 bool writeall(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -32,6 +32,12 @@ bool writeall(int fd, const char* data, std::size_t size)
             if ((errno == EAGAIN || errno == EWOULDBLOCK) && platform::ready(fd, POLLOUT, -1)) {
                 continue;
             }
+            return false;
+        }
+        if (written == 0) {
+            // Nothing taken, and no error said: trying again would spin.
+            // No room, as coreutils' full_write counts it.
+            errno = ENOSPC;
             return false;
         }
         data += written;

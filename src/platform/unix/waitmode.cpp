@@ -8,6 +8,7 @@
 #include "terminalmode.h"
 
 #include <cassert>
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -39,14 +40,26 @@ waitmode::waitmode(bool bracketedpaste)
 
 waitmode::~waitmode()
 {
+    release();
+}
+
+bool waitmode::release()
+{
+    if (!held) {
+        return true;
+    }
+    held = false;
     const sigset_t& blocked = signals::held();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &blocked, &before);
-    terminalmode::end();
+    const bool restored = terminalmode::end();
+    const int reason = errno;
     signals::restore();
     // A signal that came meanwhile now takes effect as it would have.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     living = false;
+    errno = reason;
+    return restored;
 }
 
 bool waitmode::refused()

@@ -31,6 +31,13 @@ public:
     // Whether the terminal refused the wait's mode: then it still echoes and
     // gives whole lines, and the first read is all the wait can take.
     [[nodiscard]] static bool refused();
+
+    // Puts the terminal and the handlers back now, not when this ends. False,
+    // with errno set, when the terminal's settings could not be put back.
+    bool release();
+
+private:
+    bool held = true;
 };
 
 } // namespace platform

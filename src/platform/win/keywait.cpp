@@ -2,6 +2,7 @@
 // records, or one read of standard input when that is not a console.
 
 #include "keywait.h"
+#include "output.h"
 #include "platform/platform.h"
 #include "platform/waittiming.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include <windows.h>
 
@@ -101,7 +103,7 @@ std::size_t keypresses(const INPUT_RECORD* records, std::size_t count)
     return static_cast<std::size_t>(std::count_if(records, records + count, keypress));
 }
 
-void getkey()
+std::string getkey()
 {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
@@ -111,14 +113,14 @@ void getkey()
         char byte = 0;
         DWORD got = 0;
         ::ReadFile(input, &byte, 1, &got, nullptr);
-        return;
+        return {};
     }
     // As the runtime's _getch reads a key: each key as it is pressed, not a
     // line after Enter, not echoed, and Ctrl+C a key, not a signal. The rest
     // of the console's modes stay as they are.
     ::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT));
     readkeys(input);
-    ::SetConsoleMode(input, mode);
+    return ::SetConsoleMode(input, mode) != 0 ? std::string() : systemreason(::GetLastError());
 }
 
 } // namespace platform

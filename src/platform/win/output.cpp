@@ -34,12 +34,6 @@ std::wstring message(DWORD code, DWORD language)
     return result;
 }
 
-// The system's reason for code, as platform::reason gives it.
-std::string systemreason(DWORD code)
-{
-    return platform::reason(code, message);
-}
-
 // Whether handle is a console, not a file, a pipe, or no handle at all.
 bool isconsole(HANDLE handle)
 {
@@ -56,11 +50,11 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
         return {};
     }
     if (size > INT_MAX) {
-        return systemreason(ERROR_ARITHMETIC_OVERFLOW);
+        return platform::systemreason(ERROR_ARITHMETIC_OVERFLOW);
     }
     const std::wstring text = platform::widened(platform::oemcodepage, data, static_cast<int>(size));
     if (text.empty()) {
-        return systemreason(::GetLastError());
+        return platform::systemreason(::GetLastError());
     }
     return platform::writewhole(console, text);
 }
@@ -68,6 +62,11 @@ std::string writeconsole(HANDLE console, const char* data, std::size_t size)
 } // namespace
 
 namespace platform {
+
+std::string systemreason(DWORD code)
+{
+    return reason(code, message);
+}
 
 std::string reason(DWORD code, messagelookup look)
 {

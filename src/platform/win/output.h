@@ -29,4 +29,7 @@ using messagelookup = std::wstring (*)(DWORD code, DWORD language);
 // N" where it has neither.
 std::string reason(DWORD code, messagelookup look);
 
+// The same, from the system's own texts.
+std::string systemreason(DWORD code);
+
 } // namespace platform
