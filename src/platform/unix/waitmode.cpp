@@ -53,12 +53,16 @@ bool waitmode::release()
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &blocked, &before);
     const bool restored = terminalmode::end();
-    const int reason = errno;
+    // errno only where there is a failure to say: the first look at it binds
+    // a symbol, which costs the key's path more than all the rest.
+    const int reason = restored ? 0 : errno;
     signals::restore();
     // A signal that came meanwhile now takes effect as it would have.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     living = false;
-    errno = reason;
+    if (!restored) {
+        errno = reason;
+    }
     return restored;
 }
 
