@@ -3,7 +3,7 @@
 // foreground process group and put back as found.
 //
 // Everything here is async-signal-safe: tcgetattr, tcsetattr, tcgetpgrp,
-// getpgrp, open, close, write and poll.
+// getpgrp, open, write and poll.
 
 #include "terminalmode.h"
 
@@ -23,11 +23,9 @@ namespace {
 // only with the wait's signals blocked.
 struct modestate {
     // The terminal's settings as the program found them when it last took
-    // the terminal, to be put back; the wait's mode made from them; and the
-    // settings the terminal then said it had, which a driver may have
-    // adjusted.
+    // the terminal, to be put back, and the settings the terminal said it
+    // had once given the wait's mode, which a driver may have adjusted.
     termios found;
-    termios waiting;
     termios applied;
     // Whether the wait is on: the terminal is to be in the wait's mode
     // whenever the program has it.
@@ -178,17 +176,15 @@ void takeup()
     }
     // What to put back is read first, unless the mode is on the terminal
     // already (as after SIGSTOP, which no handler sees).
-    if (state.taken == 0) {
-        if (::tcgetattr(STDIN_FILENO, &state.found) != 0) {
-            state.refusal = 1;
-            return;
-        }
-        state.waiting = waitingmode(state.found);
+    if (state.taken == 0 && ::tcgetattr(STDIN_FILENO, &state.found) != 0) {
+        state.refusal = 1;
+        return;
     }
-    if (set(state.waiting)) {
+    const termios waiting = waitingmode(state.found);
+    if (set(waiting)) {
         state.taken = 1;
         if (::tcgetattr(STDIN_FILENO, &state.applied) != 0) {
-            state.applied = state.waiting;
+            state.applied = waiting;
         }
         // Asked for every time: a shell that had the terminal meanwhile ends
         // bracketed paste before it hands the terminal back.
@@ -223,8 +219,7 @@ void begin(bool bracketedpaste)
 bool end()
 {
     state.inwait = 0;
-    const bool restored = restore();
-    return restored;
+    return restore();
 }
 
 bool refused()
