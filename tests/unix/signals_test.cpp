@@ -114,22 +114,6 @@ TEST(signals, anignoredsignalstaysignored)
     keyendsthewait(run, "k");
 }
 
-TEST(signals, astoppedprogramleavestheterminalasfoundandtakesthewaitupagain)
-{
-    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol);
-    ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
-    ASSERT_TRUE(run.echooff());
-
-    run.program->send(SIGTSTP);
-    ASSERT_TRUE(run.program->stopped(bound));
-    EXPECT_TRUE(run.attributesasbefore()) << "while stopped";
-
-    run.program->send(SIGCONT);
-    ASSERT_TRUE(run.echooff()) << "after SIGCONT";
-    keyendsthewait(run, "k");
-}
-
 // Stops and continues during the wait, one after another: while stopped by
 // SIGTSTP the terminal is as found, once continued the wait's mode is back,
 // and after the key the terminal is as found. SIGSTOP has no handler, and
@@ -445,7 +429,8 @@ TEST_P(stoppedwhen, thewaitgoesonandputstheterminalbackafterthekey)
 }
 
 INSTANTIATE_TEST_SUITE_P(sumlists, stoppedwhen,
-                         ::testing::Values(stoppedcase{"stdinnonblocking", nonblockinginput, nullptr},
+                         ::testing::Values(stoppedcase{"asfound", nullptr, nullptr},
+                                           stoppedcase{"stdinnonblocking", nonblockinginput, nullptr},
                                            // As after trap '' CONT in the shell that starts it.
                                            stoppedcase{"sigcontignored", [] { ::signal(SIGCONT, SIG_IGN); }, nullptr},
                                            // As stty -ixon while the program is stopped: after the key
