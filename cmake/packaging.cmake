@@ -1,8 +1,16 @@
 # What a user installs, and the packages that carry it: from the release
-# build a Debian package (cpack -G DEB), from the windows-release build a zip
-# (cpack -G ZIP).
+# builds a Debian package (cpack -G DEB) and an rpm (cpack -G RPM), from the
+# windows-release build a zip (cpack -G ZIP). debian/ is also the source
+# package that dpkg-buildpackage builds; the packages here take its control
+# fields, changelog and copyright from there.
+#
+# The installed files come in three components: sumlists (the program, its
+# manual page and README, in every Linux package), debian (what debhelper
+# installs in a Debian source build: the copyright file, the changelog and
+# the lintian overrides) and rpm (the licence where rpm keeps licences).
 
 include(GNUInstallDirs)
+
 
 # Directories made by the install are 0755, whatever the umask of the build.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -10,8 +18,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 
 set(CPACK_PACKAGE_NAME sumlists)
 set(CPACK_PACKAGE_VENDOR "The sumlists authors")
-set(CPACK_PACKAGE_CONTACT "The sumlists authors <sumlists@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_PACKAGE_CONTACT ${controlMaintainer})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${controlsummary})
 # The shipped programs carry no symbols.
 set(CPACK_STRIP_FILES TRUE)
 
@@ -36,14 +44,14 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
 else()
-    install(TARGETS sumlists RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS sumlists RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sumlists)
 
     # The manual page and the changelog compressed as Debian does: as far as
     # gzip goes, with no name nor time stamp inside. The package is a native
     # one (its authors package it), so the changelog is changelog.gz.
     find_program(GZIP gzip REQUIRED)
     set(compressed)
-    foreach(page doc/sumlists.1 packaging/debian/changelog)
+    foreach(page doc/sumlists.1 debian/changelog)
         get_filename_component(name ${page} NAME)
         add_custom_command(
             OUTPUT ${name}.gz
@@ -53,35 +61,81 @@ else()
         list(APPEND compressed ${PROJECT_BINARY_DIR}/${name}.gz)
     endforeach()
     add_custom_target(compressed ALL DEPENDS ${compressed})
-    install(FILES ${PROJECT_BINARY_DIR}/sumlists.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_BINARY_DIR}/sumlists.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT sumlists)
     # The README for the installed program, not the tree's.
-    install(FILES packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz packaging/debian/README
-            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES debian/README DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT sumlists)
+    install(FILES debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            COMPONENT debian)
     # The lintian tags that are deliberate, each with its reason.
-    install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-            RENAME ${CPACK_PACKAGE_NAME})
+    install(FILES debian/sumlists.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME ${CPACK_PACKAGE_NAME} COMPONENT debian)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/${CPACK_PACKAGE_NAME} COMPONENT rpm)
+    # Each generator packages its own components (cmake/packagecomponents.cmake).
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/packagecomponents.cmake)
 
-    set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    # The description's lines; an empty line is "." in a Debian package,
+    # and empty in an rpm.
+    string(STRIP "${controldescription}" description)
+    string(REPLACE "\n.\n" "\n\n" rpmdescription "${description}")
+
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     # A cross build's architecture; CPack would name the machine's.
     if(SUMLISTS_DEBIAN_ARCH)
         set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SUMLISTS_DEBIAN_ARCH})
     endif()
-    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_PACKAGE_SECTION ${controlSection})
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY ${controlPriority})
     # Depends: what dpkg-shlibdeps finds the program needs.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-        "A small console program that builds two linked lists of ten sum records
-each, a record holding two integers and their sum. It prints the sums of
-each list under a Russian caption, merges the second list into the first in
-ascending order of sums, prints the merged list and waits for one key press.
-.
-The captions are kept in the Windows-1251 code page and translated to code
-page 866, the console code page of a Russian Windows system. A terminal shows
-them in its own character set; a file or a pipe gets the 866 bytes.")
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
+
+    # The rpm: sumlists-VERSION-1.ARCH.rpm, release 1 of the version.
+    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    set(CPACK_RPM_PACKAGE_RELEASE 1)
+    set(CPACK_RPM_PACKAGE_LICENSE MIT)
+    set(CPACK_RPM_PACKAGE_GROUP Applications/System)
+    # A capital first, as rpm's summaries have; Debian's begin in lower case.
+    string(SUBSTRING "${controlsummary}" 0 1 first)
+    string(SUBSTRING "${controlsummary}" 1 -1 rest)
+    string(TOUPPER "${first}" first)
+    set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
+    set(CPACK_RPM_PACKAGE_DESCRIPTION "${rpmdescription}")
+    # It owns only its own files and directories, not the manual's section
+    # nor the licences' folder, which belong to the system.
+    set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1 /usr/share/licenses)
+    set(CPACK_RPM_PACKAGE_LICENSE_FILE ${PROJECT_SOURCE_DIR}/LICENSE)
+    # Its changelog: debian/changelog's entries in rpm's form, newest first,
+    # each headed by its date, its author and its version-release.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changeloglines ENCODING UTF-8)
+    set(rpmchangelog)
+    set(items)
+    foreach(line IN LISTS changeloglines)
+        if(line MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\)")
+            set(entryversion ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^  \\* (.*)$")
+            string(APPEND items "- ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^    (.*)$")
+            string(APPEND items "  ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+            string(APPEND rpmchangelog "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} "
+                                       "${CMAKE_MATCH_1} - ${entryversion}-${CPACK_RPM_PACKAGE_RELEASE}\n${items}\n")
+            set(items)
+        endif()
+    endforeach()
+    file(CONFIGURE OUTPUT rpmchangelog CONTENT "${rpmchangelog}")
+    set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpmchangelog)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
+    # Reproducible: every time SOURCE_DATE_EPOCH (the build time, and the
+    # files' times clamped to it), no host name of the builder, and none of
+    # the build-id links under /usr/lib/.build-id, which would be the
+    # package's too.
+    set(CPACK_RPM_SPEC_MORE_DEFINE
+        "%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible
+%define _build_id_links none")
 endif()
 
 include(CPack)
