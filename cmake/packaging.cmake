@@ -91,8 +91,15 @@ else()
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
 
-    # The rpm: sumlists-VERSION-1.ARCH.rpm, release 1 of the version.
+    # The rpm: sumlists-VERSION-1.ARCH.rpm, release 1 of the version, for
+    # the machine's architecture or a cross build's, by rpm's name of it.
     set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    set(rpmarchitectures arm64 aarch64 armhf armv7hl i386 i686 ppc64el ppc64le s390x s390x)
+    list(FIND rpmarchitectures "${SUMLISTS_DEBIAN_ARCH}" found)
+    if(SUMLISTS_DEBIAN_ARCH AND found GREATER_EQUAL 0)
+        math(EXPR found "${found} + 1")
+        list(GET rpmarchitectures ${found} CPACK_RPM_PACKAGE_ARCHITECTURE)
+    endif()
     set(CPACK_RPM_PACKAGE_RELEASE 1)
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP Applications/System)
