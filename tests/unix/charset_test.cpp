@@ -64,6 +64,38 @@ TEST(oemtoutf8, isiconvsdecodingofeverybyte)
     EXPECT_EQ(platform::oemtoutf8("\x8F\xA5 12 \xE0"), iconvs.all("\x8F\xA5 12 \xE0"));
 }
 
+// A terminal in a set other than UTF-8 shows code page 866 through the
+// table to wide characters and iconv from them, which loads only the set's
+// own module: the same bytes as iconv's conversion from code page 866, for
+// each byte alone and for all of them in one text, in every set the tests
+// name, Cyrillic or not, stateful or not.
+TEST(terminalset, showsoemtextasiconvfromcp866does)
+{
+    std::string everybyte;
+    for (int byte = 1; byte < 256; ++byte) {
+        everybyte += static_cast<char>(byte);
+    }
+    for (const char* set : {"KOI8-R", "KOI8-U", "CP1251", "ISO-8859-5", "CP866", "GB18030", "ISO-2022-JP",
+                            "ISO-8859-1", "ISO-8859-15", "UTF-7"}) {
+        const platform::terminalset shown = platform::charsetfor((std::string("zz_ZZ.") + set).c_str(), nullptr, nullptr);
+        ASSERT_EQ(shown.name, set);
+        const platform::converter fromoem(set, "CP866");
+        ASSERT_TRUE(fromoem.open()) << set;
+        EXPECT_EQ(shown.shown(everybyte), fromoem.all(everybyte)) << set;
+        for (const char c : everybyte) {
+            const std::string one(1, c);
+            EXPECT_EQ(shown.shown(one), fromoem.all(one))
+                << set << ", byte " << static_cast<int>(static_cast<unsigned char>(c));
+        }
+    }
+}
+
+// Without a converter, each wide character outside ASCII is one '?'.
+TEST(converter, withoutaconvertershowsawidecharacteroutsideasciiasaquestionmark)
+{
+    EXPECT_EQ(platform::converter(nullptr).all(std::wstring_view(L"\u041F\u0435 12 \u0440")), "?? 12 ?");
+}
+
 // A converter kept for the run ends each text whole, and starts the next one
 // from its initial state: UTF-7 ends a run of letters with '-' only once the
 // conversion is ended, and starts a new one with '+' (a space ends it too).

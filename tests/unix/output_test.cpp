@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -148,6 +149,40 @@ INSTANTIATE_TEST_SUITE_P(sumlists, terminalcharset,
                                            // A set without Cyrillic: one '?' for each letter.
                                            localecase{"latin1", {"LC_ALL=zz_ZZ.ISO-8859-1"}, questionmarks, ""}),
                          casename);
+
+// A KOI8-R terminal costs the program one gconv module, KOI8-R's own, for
+// its output and its keys alike, and not code page 866's as well: the C
+// library's loader names each module it loads (LD_DEBUG=files), in a file
+// of its own (LD_DEBUG_OUTPUT), so that the terminal shows nothing of it.
+TEST(terminalcharset, loadsonlytheterminalsetsgconvmodule)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "sumlists-gconv.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    {
+        terminalrun run(commandline({SUMLISTS}, std::vector<std::string>{"LC_ALL=ru_RU.KOI8-R", "LD_DEBUG=files",
+                                                                         "LD_DEBUG_OUTPUT=" + folder + "/loader"}));
+        ASSERT_TRUE(run.started());
+        const std::string expected = linesin("KOI8-R") + pasteon;
+        EXPECT_EQ(run.bytes(expected.size()), expected);
+        waits(run);
+        keyendsthewait(run, "k");
+    }
+    std::vector<std::string> modules;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream said(entry.path());
+        for (std::string line; std::getline(said, line);) {
+            const std::size_t at = line.find("/gconv/");
+            if (at != std::string::npos && line.find("dynamically loaded") != std::string::npos) {
+                const std::string module = line.substr(at + 7, line.find_first_of(" \t[", at) - at - 7);
+                if (std::find(modules.begin(), modules.end(), module) == modules.end()) {
+                    modules.push_back(module);
+                }
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(modules, std::vector<std::string>{"KOI8-R.so"});
+}
 
 struct readercase {
     const char* name;

@@ -59,20 +59,21 @@ constexpr char16_t oemupper[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0, // F8
 };
 
-// The set, with its converter from code page 866, if iconv knows it; result
-// is left as it is otherwise. UTF-8 is always known, and needs none: the
-// table shows it.
+// The set, with its converter from wide characters, if iconv knows it;
+// result is left as it is otherwise. UTF-8 is always known, and needs none:
+// the table shows it.
 bool known(std::string charset, platform::terminalset& result)
 {
     if (charset.empty()) {
         return false;
     }
     const bool utf8 = platform::isutf8(charset);
-    platform::converter fromoem = utf8 ? platform::converter(nullptr) : platform::converter(charset.c_str(), "CP866");
-    if (!utf8 && !fromoem.open()) {
+    platform::converter fromwide =
+        utf8 ? platform::converter(nullptr) : platform::converter(charset.c_str(), "WCHAR_T");
+    if (!utf8 && !fromwide.open()) {
         return false;
     }
-    result = platform::terminalset{std::move(charset), std::move(fromoem), utf8};
+    result = platform::terminalset{std::move(charset), std::move(fromwide), utf8};
     return true;
 }
 
@@ -110,6 +111,17 @@ std::string oemtoutf8(std::string_view oem)
             result += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
         }
         result += static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return result;
+}
+
+std::wstring oemtowide(std::string_view oem)
+{
+    std::wstring result;
+    result.reserve(oem.size());
+    for (const char c : oem) {
+        const auto byte = static_cast<unsigned char>(c);
+        result += byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(oemupper[byte - 0x80]);
     }
     return result;
 }

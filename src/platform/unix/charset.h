@@ -18,16 +18,26 @@ bool isutf8(const std::string& charset);
 // 866's upper half: no converter to load for the most common terminal.
 std::string oemtoutf8(std::string_view oem);
 
+// Code page 866 text as wide characters, through the same table: what
+// iconv converts from "WCHAR_T", its own form of a character, for which it
+// loads no module.
+std::wstring oemtowide(std::string_view oem);
+
 // A character set iconv knows, as it names it, and the converter that
-// writes code page 866 text in it: the table for UTF-8, iconv for any other
-// set, none when iconv cannot.
+// writes code page 866 text in it: the table for UTF-8; for any other set
+// the table to wide characters and iconv from them, so that only the
+// terminal set's own module is loaded, not code page 866's as well; none
+// when iconv cannot.
 struct terminalset {
     std::string name;
-    converter fromoem;
+    converter fromwide;
     bool utf8 = false;
 
     // Code page 866 text as a terminal in this set shows it.
-    [[nodiscard]] std::string shown(std::string_view oem) const { return utf8 ? oemtoutf8(oem) : fromoem.all(oem); }
+    [[nodiscard]] std::string shown(std::string_view oem) const
+    {
+        return utf8 ? oemtoutf8(oem) : fromwide.all(std::wstring_view(oemtowide(oem)));
+    }
 };
 
 // The terminal's character set as the locale variables give it, decided on

@@ -40,17 +40,35 @@ void converter::reset() const
 
 std::string converter::all(std::string_view text) const
 {
-    std::string result;
     if (!open()) {
+        std::string result;
         for (const char c : text) {
             result += static_cast<unsigned char>(c) < 0x80 ? c : '?';
         }
         return result;
     }
-    result.reserve(text.size() * 2);
-    std::string in(text);
-    char* inat = in.data();
-    std::size_t inleft = in.size();
+    return convert(text.data(), text.size(), 1);
+}
+
+std::string converter::all(std::wstring_view text) const
+{
+    if (!open()) {
+        std::string result;
+        for (const wchar_t c : text) {
+            result += c >= 0 && c < 0x80 ? static_cast<char>(c) : '?';
+        }
+        return result;
+    }
+    return convert(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t), sizeof(wchar_t));
+}
+
+std::string converter::convert(const char* data, std::size_t size, std::size_t unit) const
+{
+    std::string result;
+    result.reserve(size / unit * 2);
+    // iconv's input is not const; it only reads it.
+    char* inat = const_cast<char*>(data);
+    std::size_t inleft = size;
     std::array<char, 256> chunk{};
     for (bool ending = false;;) {
         char* out = chunk.data();
@@ -69,8 +87,9 @@ std::string converter::all(std::string_view text) const
         } else if (error != E2BIG) {
             // A character the set lacks (EILSEQ), or one cut short (EINVAL).
             result += '?';
-            ++inat;
-            --inleft;
+            const std::size_t skipped = inleft < unit ? inleft : unit;
+            inat += skipped;
+            inleft -= skipped;
         }
     }
 }

@@ -35,6 +35,10 @@ public:
     // Converts all of text, a whole one: a character the set lacks is one
     // '?', and so is each byte of it when there is no converter.
     [[nodiscard]] std::string all(std::string_view text) const;
+    // The same for wide characters, for a converter from "WCHAR_T": one '?'
+    // for each character the set lacks, or each one outside ASCII when
+    // there is no converter.
+    [[nodiscard]] std::string all(std::wstring_view text) const;
 
     // The converter for one conversion, which leaves it as it was made
     // (reset), so that each conversion starts whole.
@@ -42,6 +46,9 @@ public:
     void reset() const;
 
 private:
+    // Converts size bytes at data, whose characters are unit bytes each.
+    [[nodiscard]] std::string convert(const char* data, std::size_t size, std::size_t unit) const;
+
     iconv_t handle;
 };
 
