@@ -4,11 +4,13 @@
 #include "platform/platform.h"
 #include "sumclass.h"
 #include "sumlist.h"
+#include "text.h"
 #include "textout.h"
 #include "tooem.h"
 
+#include <array>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -24,7 +26,7 @@ constexpr std::string_view mergedcaption =
 // bytes goes through the translation, and both are gone once it is written.
 void writecaption(textout& out, std::string_view caption)
 {
-    out.add(tooem(std::string(caption)));
+    out.add(tooem(text(caption)));
 }
 
 void writesums(textout& out, const sumlist& list)
@@ -41,15 +43,32 @@ void endline(textout& out)
     out.flush();
 }
 
+// Says on standard error, in one line, what could not be done and the
+// system's reason, in a buffer of its own: the line is said when memory has
+// run out too.
+void say(std::string_view what, const char* reason)
+{
+    std::array<char, 512> line{};
+    std::size_t length = 0;
+    for (const std::string_view part : {std::string_view("sumlists: "), what, std::string_view(": "),
+                                        std::string_view(reason, std::strlen(reason))}) {
+        // A reason too long for the line is cut, and the line still ends.
+        const std::size_t taken = part.size() < line.size() - 1 - length ? part.size() : line.size() - 1 - length;
+        std::memcpy(line.data() + length, part.data(), taken);
+        length += taken;
+    }
+    line[length++] = '\n';
+    platform::writeerror(std::string_view(line.data(), length));
+}
+
 // Whether all of standard output was written; if not, says why on standard
 // error.
 bool allwritten(const textout& out)
 {
-    if (out.failure().empty()) {
+    if (out.failure() == nullptr) {
         return true;
     }
-    const std::string message = "sumlists: cannot write standard output: " + out.failure() + "\n";
-    platform::writeerror(message);
+    say("cannot write standard output", out.failure());
     return false;
 }
 
@@ -58,8 +77,10 @@ bool allwritten(const textout& out)
 int main()
 {
     textout out;
+    // The twenty records' storage.
+    sumpool<20> pool;
 
-    sumlist first;
+    sumlist first{pool};
     for (std::int32_t i = 0; i < 10; ++i) {
         first.push_back(sumclass(i, i));
     }
@@ -67,7 +88,7 @@ int main()
     writesums(out, first);
     endline(out);
 
-    sumlist second;
+    sumlist second{pool};
     for (std::int32_t i = 0; i < 10; ++i) {
         second.push_back(sumclass(5 * i, 10 * i));
     }
@@ -82,9 +103,8 @@ int main()
     out.flush();
     const bool written = allwritten(out);
 
-    const std::string notputback = platform::getkey();
-    if (!notputback.empty()) {
-        platform::writeerror("sumlists: cannot put the terminal's settings back: " + notputback + "\n");
+    if (const char* notputback = platform::getkey()) {
+        say("cannot put the terminal's settings back", notputback);
         return 1;
     }
     return written ? 0 : 1;

@@ -1,33 +1,38 @@
 #include "textout.h"
 
 #include "platform/platform.h"
+#include "text.h"
 
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
-void textout::add(std::string_view text)
+void textout::add(std::string_view bytes)
 {
-    if (!reason.empty()) {
+    while (reason == nullptr && !bytes.empty()) {
+        if (used == room) {
+            flush();
+            continue;
+        }
+        const std::size_t taken = bytes.size() < room - used ? bytes.size() : room - used;
+        std::memcpy(pending + used, bytes.data(), taken);
+        used += taken;
+        bytes.remove_prefix(taken);
+    }
+}
+
+void textout::add(const text& bytes)
+{
+    if (bytes.lacks() && reason == nullptr) {
+        // What was collected is lost with it: none of it is written.
+        reason = std::strerror(ENOMEM);
+        used = 0;
         return;
     }
-    try {
-        pending.append(text);
-    } catch (const std::bad_alloc&) {
-        reason = std::strerror(ENOMEM);
-    } catch (const std::length_error&) {
-        reason = std::strerror(ENOMEM);
-    }
-    if (!reason.empty()) {
-        // What was collected is lost with it: none of it is written.
-        pending = std::string();
-    }
+    add(bytes.view());
 }
 
 void textout::addnumber(std::int32_t value)
@@ -40,8 +45,8 @@ void textout::addnumber(std::int32_t value)
 
 void textout::flush()
 {
-    if (reason.empty() && !pending.empty()) {
-        reason = platform::writeout(pending.data(), pending.size());
+    if (reason == nullptr && used > 0) {
+        reason = platform::writeout(pending, used);
     }
-    pending.clear();
+    used = 0;
 }

@@ -1,10 +1,19 @@
 #include "tooem.h"
 
 #include "platform/platform.h"
+#include "text.h"
 
-#include <string>
+#include <string_view>
 
-std::string tooem(const std::string& text)
+text tooem(const text& source)
 {
-    return platform::chartooem(text.c_str());
+    // The scratch buffer, the input's length and a NUL, made and released
+    // within the call: a caption's is in itself, not on the heap.
+    text scratch = text::sized(source.size());
+    if (source.lacks() || scratch.lacks()) {
+        return text::lack();
+    }
+    platform::chartooem(source.c_str(), scratch.data());
+    // Up to its first NUL.
+    return text(std::string_view(scratch.c_str()));
 }

@@ -3,6 +3,8 @@
 #include "sumclass.h"
 #include "sumlist.h"
 
+#include "aborted.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,8 +41,9 @@ protected:
         return result;
     }
 
-    sumlist first;
-    sumlist second;
+    sumpool<20> pool;
+    sumlist first{pool};
+    sumlist second{pool};
 };
 
 TEST_F(merge, ordersalltwentyrecordsbysum)
@@ -70,6 +73,27 @@ TEST_F(merge, relinkselementsinsteadofcopyingthem)
     before.merge(addresses(second));
     mergesums(first, second);
     EXPECT_EQ(addresses(first), before);
+}
+
+// The pool gives back what the lists release, and never more than it holds.
+TEST(sumpool, takesbackwhatalistreleases)
+{
+    sumpool<2> pool;
+    for (int round = 0; round < 3; ++round) {
+        sumlist list{pool};
+        list.push_back(sumclass(1, 2));
+        list.push_back(sumclass(3, 4));
+        EXPECT_EQ(list.back().getsum(), 7);
+    }
+}
+
+TEST(sumpooldeathtest, endstheprogramwhenitsslotsarealltaken)
+{
+    sumpool<2> pool;
+    sumlist list{pool};
+    list.push_back(sumclass(1, 2));
+    list.push_back(sumclass(3, 4));
+    EXPECT_EXIT(list.push_back(sumclass(5, 6)), aborted(), "^sumlists: a list pool has no slot left\n$");
 }
 
 } // namespace

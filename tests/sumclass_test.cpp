@@ -1,10 +1,11 @@
 #include "sumclass.h"
 
+#include "aborted.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -41,14 +42,22 @@ TEST(sumclass, keepsitsoperandsandtheirsum)
     }
 }
 
-TEST(sumclass, rejectsasumbeyond32bits)
+// A sum beyond 32 bits is never stored wrapped: the program says so and
+// ends by an abort.
+TEST(sumclassdeathtest, endstheprogramonasumbeyond32bits)
 {
-    EXPECT_THROW(sumclass(most, 1), std::overflow_error);
-    EXPECT_THROW(sumclass(least, -1), std::overflow_error);
-    EXPECT_THROW(sumclass(most, most), std::overflow_error);
-    EXPECT_THROW(sumclass(least, least), std::overflow_error);
-    EXPECT_THROW(sumclass(-1, least), std::overflow_error);
+    const sumcase cases[] = {{most, 1, 0}, {least, -1, 0}, {most, most, 0}, {least, least, 0}, {-1, least, 0}};
+    for (const sumcase& c : cases) {
+        EXPECT_EXIT(sumclass(c.x, c.y), aborted(),
+                    "^sumlists: the sum of a record's operands does not fit in 32 bits\n$")
+            << c.x << " + " << c.y;
+    }
 }
+
+// Built from constants, a record is a constant: its check is done when the
+// program is compiled.
+static_assert(sumclass(45, 90).getsum() == 135);
+static_assert(sumclass(most - 1, 1).getsum() == most);
 
 TEST(sumclass, isorderedbysumalone)
 {

@@ -1,5 +1,7 @@
 #include "tooem.h"
 
+#include "text.h"
+
 #include "oemtable.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,14 @@
 #include <string>
 
 namespace {
+
+// tooem of the bytes of ansi, as a string.
+std::string oemof(const std::string& ansi)
+{
+    const text translated = tooem(text(ansi));
+    EXPECT_FALSE(translated.lacks());
+    return std::string(translated.view());
+}
 
 struct captioncase {
     const char* name;
@@ -25,34 +35,41 @@ TEST(tooem, translatesthecaptionsbyteforbyte)
          "\x8E\xA1\xEA\xA5\xA4\xA8\xAD\xA5\xAD\xAD\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: "},
     };
     for (const captioncase& c : cases) {
-        EXPECT_EQ(tooem(c.ansi), c.oem) << c.name;
+        EXPECT_EQ(oemof(c.ansi), c.oem) << c.name;
     }
 }
 
 TEST(tooem, emptytextgivesemptytext)
 {
-    EXPECT_EQ(tooem(std::string()), std::string());
+    EXPECT_EQ(oemof(std::string()), std::string());
 }
 
 TEST(tooem, stopsatthefirstnul)
 {
-    const std::string text("\xCF\0\xCF", 3);
-    EXPECT_EQ(tooem(text), "\x8F");
-    EXPECT_EQ(tooem(std::string(1, '\0')), std::string());
+    const std::string bytes("\xCF\0\xCF", 3);
+    EXPECT_EQ(oemof(bytes), "\x8F");
+    EXPECT_EQ(oemof(std::string(1, '\0')), std::string());
 }
 
 TEST(tooem, leavestheinputasitis)
 {
     const char* const bytes = "\xC0\xE1\xFF 1";
-    std::string text = bytes; // not const, so a write through the reference would show
-    tooem(text);
-    EXPECT_EQ(text, bytes);
+    text input(bytes); // not const, so a write through the reference would show
+    tooem(input);
+    EXPECT_EQ(input.view(), bytes);
+}
+
+// A text the heap had no room for gives one, and is never taken for an
+// empty caption.
+TEST(tooem, alackingtextgivesalackingtext)
+{
+    EXPECT_TRUE(tooem(text::lack()).lacks());
 }
 
 TEST(tooem, givesoneoembyteforeachansibyte)
 {
     const std::string every = everyansibyte();
-    const std::string result = tooem(every);
+    const std::string result = oemof(every);
     ASSERT_EQ(result.size(), every.size());
     for (std::size_t i = 0; i < every.size(); ++i) {
         const auto ansi = static_cast<unsigned char>(every[i]);
@@ -86,7 +103,7 @@ TEST(tooem, translateslongandunusualtextswhole)
         for (const char byte : c.text) {
             expected.push_back(static_cast<char>(expectedoem(static_cast<unsigned char>(byte))));
         }
-        const std::string result = tooem(c.text);
+        const std::string result = oemof(c.text);
         EXPECT_EQ(result.size(), c.text.size()) << c.name;
         EXPECT_TRUE(result == expected) << c.name;
     }

@@ -5,11 +5,17 @@
 
 #include "platform/unix/charset.h"
 
+#include "converted.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using harness::all;
+using harness::shown;
+using harness::utf8of;
 
 struct variables {
     const char* name;
@@ -44,10 +50,10 @@ TEST(charset, followsthelocaleitsnameoritsfallback)
     };
     for (const variables& c : cases) {
         const platform::terminalset decided = platform::charsetfor(c.lcall, c.lcctype, c.lang);
-        EXPECT_EQ(decided.name, c.charset) << c.name;
+        EXPECT_EQ(std::string(decided.name.data()), c.charset) << c.name;
         // What it shows of a caption is what iconv makes of it in that set.
         const std::string caption = "\x8F\xA5\xE0\xA2\xEB\xA9 \xE1\xAF\xA8\xE1\xAE\xAA: ";
-        EXPECT_EQ(decided.shown(caption), platform::converter(c.charset.c_str(), "CP866").all(caption)) << c.name;
+        EXPECT_EQ(shown(decided, caption), all(platform::converter(c.charset.c_str(), "CP866"), caption)) << c.name;
     }
 }
 
@@ -59,9 +65,9 @@ TEST(oemtoutf8, isiconvsdecodingofeverybyte)
     ASSERT_TRUE(iconvs.open());
     for (int byte = 0; byte < 256; ++byte) {
         const std::string one(1, static_cast<char>(byte));
-        EXPECT_EQ(platform::oemtoutf8(one), iconvs.all(one)) << "byte " << byte;
+        EXPECT_EQ(utf8of(one), all(iconvs, one)) << "byte " << byte;
     }
-    EXPECT_EQ(platform::oemtoutf8("\x8F\xA5 12 \xE0"), iconvs.all("\x8F\xA5 12 \xE0"));
+    EXPECT_EQ(utf8of("\x8F\xA5 12 \xE0"), all(iconvs, "\x8F\xA5 12 \xE0"));
 }
 
 // A terminal in a set other than UTF-8 shows code page 866 through the
@@ -75,17 +81,18 @@ TEST(terminalset, showsoemtextasiconvfromcp866does)
     for (int byte = 1; byte < 256; ++byte) {
         everybyte += static_cast<char>(byte);
     }
-    for (const char* set : {"KOI8-R", "KOI8-U", "CP1251", "ISO-8859-5", "CP866", "GB18030", "ISO-2022-JP",
-                            "ISO-8859-1", "ISO-8859-15", "UTF-7"}) {
-        const platform::terminalset shown = platform::charsetfor((std::string("zz_ZZ.") + set).c_str(), nullptr, nullptr);
-        ASSERT_EQ(shown.name, set);
-        const platform::converter fromoem(set, "CP866");
-        ASSERT_TRUE(fromoem.open()) << set;
-        EXPECT_EQ(shown.shown(everybyte), fromoem.all(everybyte)) << set;
+    for (const char* name : {"KOI8-R", "KOI8-U", "CP1251", "ISO-8859-5", "CP866", "GB18030", "ISO-2022-JP",
+                             "ISO-8859-1", "ISO-8859-15", "UTF-7"}) {
+        const platform::terminalset set =
+            platform::charsetfor((std::string("zz_ZZ.") + name).c_str(), nullptr, nullptr);
+        ASSERT_EQ(std::string(set.name.data()), name);
+        const platform::converter fromoem(name, "CP866");
+        ASSERT_TRUE(fromoem.open()) << name;
+        EXPECT_EQ(shown(set, everybyte), all(fromoem, everybyte)) << name;
         for (const char c : everybyte) {
             const std::string one(1, c);
-            EXPECT_EQ(shown.shown(one), fromoem.all(one))
-                << set << ", byte " << static_cast<int>(static_cast<unsigned char>(c));
+            EXPECT_EQ(shown(set, one), all(fromoem, one))
+                << name << ", byte " << static_cast<int>(static_cast<unsigned char>(c));
         }
     }
 }
@@ -93,7 +100,7 @@ TEST(terminalset, showsoemtextasiconvfromcp866does)
 // Without a converter, each wide character outside ASCII is one '?'.
 TEST(converter, withoutaconvertershowsawidecharacteroutsideasciiasaquestionmark)
 {
-    EXPECT_EQ(platform::converter(nullptr).all(std::wstring_view(L"\u041F\u0435 12 \u0440")), "?? 12 ?");
+    EXPECT_EQ(all(platform::converter(nullptr), std::wstring_view(L"\u041F\u0435 12 \u0440")), "?? 12 ?");
 }
 
 // A converter kept for the run ends each text whole, and starts the next one
@@ -103,9 +110,9 @@ TEST(converter, endseachtextwholeandstartsthenextafresh)
 {
     const platform::converter toutf7("UTF-7", "CP866");
     ASSERT_TRUE(toutf7.open());
-    EXPECT_EQ(toutf7.all("\x8F"), "+BB8-");
-    EXPECT_EQ(toutf7.all("\x8F"), "+BB8-");
-    EXPECT_EQ(toutf7.all("1 \x8F 2"), "1 +BB8 2");
+    EXPECT_EQ(all(toutf7, "\x8F"), "+BB8-");
+    EXPECT_EQ(all(toutf7, "\x8F"), "+BB8-");
+    EXPECT_EQ(all(toutf7, "1 \x8F 2"), "1 +BB8 2");
 }
 
 // A text longer than what the converter writes at a time comes out whole,
@@ -121,7 +128,7 @@ TEST(converter, convertsatextlongerthanitschunkwhole)
         cyrillic += "\x8F";
         expected += "\xD0\x9F";
     }
-    EXPECT_EQ(toutf8.all(cyrillic), expected);
+    EXPECT_EQ(all(toutf8, cyrillic), expected);
 
     const platform::converter tojis("ISO-2022-JP", "UTF-8");
     ASSERT_TRUE(tojis.open());
@@ -131,7 +138,7 @@ TEST(converter, convertsatextlongerthanitschunkwhole)
         kana += "\xE3\x81\x82";
         jis += "$\"";
     }
-    EXPECT_EQ(tojis.all(kana + "!"), jis + "\x1B(B!");
+    EXPECT_EQ(all(tojis, kana + "!"), jis + "\x1B(B!");
 }
 
 TEST(converter, showsacharacterthesetlacksasonequestionmark)
@@ -144,7 +151,7 @@ TEST(converter, showsacharacterthesetlacksasonequestionmark)
         {"noconverter", platform::converter(nullptr)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.converter.all("\x8F\xA5 12 \xE0"), "?? 12 ?") << c.name;
+        EXPECT_EQ(all(c.converter, "\x8F\xA5 12 \xE0"), "?? 12 ?") << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 // every byte whose character both code pages define.
 
 #include "oemtable.h"
+#include "text.h"
 #include "tooem.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,8 @@ TEST(tooem, agreeswithiconvwherebothcodepagesdefineacharacter)
         }
         ++compared;
         EXPECT_EQ(expectedoem(ansi), reference) << std::hex << "byte 0x" << byte;
-        EXPECT_EQ(static_cast<unsigned char>(tooem(std::string(1, static_cast<char>(ansi)))[0]), reference)
-            << std::hex << "byte 0x" << byte;
+        const char one[] = {static_cast<char>(ansi), '\0'};
+        EXPECT_EQ(static_cast<unsigned char>(tooem(text(one)).c_str()[0]), reference) << std::hex << "byte 0x" << byte;
     }
     ::iconv_close(converter);
     // All of ASCII, the 64 letters А to я, and 13 more characters, Ё and ё among them.

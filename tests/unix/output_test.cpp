@@ -159,8 +159,9 @@ TEST(terminalcharset, loadsonlytheterminalsetsgconvmodule)
     std::string folder = (std::filesystem::temp_directory_path() / "sumlists-gconv.XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     {
-        terminalrun run(commandline({SUMLISTS}, std::vector<std::string>{"LC_ALL=ru_RU.KOI8-R", "LD_DEBUG=files",
-                                                                         "LD_DEBUG_OUTPUT=" + folder + "/loader"}));
+        terminalrun run(commandline({SUMLISTS},
+                                    std::vector<std::string>{"LC_ALL=ru_RU.KOI8-R", "LD_DEBUG=files",
+                                                             "LD_DEBUG_OUTPUT=" + folder + "/loader"}));
         ASSERT_TRUE(run.started());
         const std::string expected = linesin("KOI8-R") + pasteon;
         EXPECT_EQ(run.bytes(expected.size()), expected);

@@ -3,9 +3,10 @@
 #include "charset.h"
 
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -13,34 +14,78 @@
 
 namespace {
 
-constexpr const char* fallback = "UTF-8";
-
 // The character set a locale name spells: language_territory.charset@modifier.
-std::string named(std::string_view name)
+std::string_view named(std::string_view name)
 {
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) {
         return {};
     }
-    const std::string_view rest = name.substr(dot + 1);
-    return std::string(rest.substr(0, rest.find('@')));
+    const std::string_view rest(name.data() + dot + 1, name.size() - dot - 1);
+    const std::size_t at = rest.find('@');
+    return at == std::string_view::npos ? rest : std::string_view(rest.data(), at);
 }
 
-// The character set of the installed locale name, or nothing if it is not
-// installed.
-std::string installed(const std::string& name)
+// Whether the set is known: with its converter from wide characters, if
+// iconv knows it; result is left as it is otherwise, but for a lack of
+// memory, which it notes. UTF-8 is always known, and needs none: the table
+// shows it.
+bool known(std::string_view charset, platform::terminalset& result)
 {
-    const locale_t loaded = ::newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
-    if (loaded == static_cast<locale_t>(nullptr)) {
-        return {};
+    if (charset.empty() || charset.size() > platform::terminalset::longestname) {
+        return false;
     }
-    std::string charset = ::nl_langinfo_l(CODESET, loaded);
-    ::freelocale(loaded);
-    return charset;
+    platform::terminalset found;
+    std::memcpy(found.name.data(), charset.data(), charset.size());
+    found.name[charset.size()] = '\0';
+    found.utf8 = platform::isutf8(charset);
+    if (!found.utf8) {
+        found.fromwide = platform::converter(found.name.data(), "WCHAR_T");
+        if (!found.fromwide.open()) {
+            if (found.fromwide.failure() == ENOMEM) {
+                result.failure = ENOMEM;
+            }
+            return false;
+        }
+    }
+    result = std::move(found);
+    return true;
 }
+
+// Whether the set of the locale installed under name is known; a name
+// longer than any locale's is not looked for.
+bool installed(std::string_view name, platform::terminalset& result)
+{
+    std::array<char, 256> locale{};
+    if (name.size() >= locale.size()) {
+        return false;
+    }
+    std::memcpy(locale.data(), name.data(), name.size());
+    errno = 0;
+    const locale_t loaded = ::newlocale(LC_CTYPE_MASK, locale.data(), static_cast<locale_t>(nullptr));
+    if (loaded == static_cast<locale_t>(nullptr)) {
+        if (errno == ENOMEM) {
+            result.failure = ENOMEM;
+        }
+        return false;
+    }
+    const char* charset = ::nl_langinfo_l(CODESET, loaded);
+    const bool isknown = known(std::string_view(charset, std::strlen(charset)), result);
+    ::freelocale(loaded);
+    return isknown;
+}
+
+// Decided on the first call of terminalcharset: no function-local static,
+// whose guard would bring the C++ runtime's exception handling with it.
+platform::terminalset decided;
+bool isdecided = false;
+
+} // namespace
+
+namespace platform {
 
 // The Unicode characters of code page 866's bytes 0x80 to 0xFF.
-constexpr char16_t oemupper[128] = {
+const char16_t oemupper[128] = {
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, // 80
     0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, // 88
     0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, // 90
@@ -59,76 +104,55 @@ constexpr char16_t oemupper[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0, // F8
 };
 
-// The set, with its converter from wide characters, if iconv knows it;
-// result is left as it is otherwise. UTF-8 is always known, and needs none:
-// the table shows it.
-bool known(std::string charset, platform::terminalset& result)
+bool isutf8(std::string_view charset)
 {
-    if (charset.empty()) {
-        return false;
-    }
-    const bool utf8 = platform::isutf8(charset);
-    platform::converter fromwide =
-        utf8 ? platform::converter(nullptr) : platform::converter(charset.c_str(), "WCHAR_T");
-    if (!utf8 && !fromwide.open()) {
-        return false;
-    }
-    result = platform::terminalset{std::move(charset), std::move(fromwide), utf8};
-    return true;
-}
-
-} // namespace
-
-namespace platform {
-
-bool isutf8(const std::string& charset)
-{
-    std::string plain;
+    std::size_t matched = 0;
+    constexpr std::string_view plain = "UTF8";
     for (const char c : charset) {
-        if (c != '-' && c != '_') {
-            plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c == '-' || c == '_') {
+            continue;
         }
+        if (matched == plain.size() || std::toupper(static_cast<unsigned char>(c)) != plain[matched]) {
+            return false;
+        }
+        ++matched;
     }
-    return plain == "UTF8";
+    return matched == plain.size();
 }
 
-std::string oemtoutf8(std::string_view oem)
+std::size_t oemtoutf8(std::string_view oem, char* utf8)
 {
-    std::string result;
-    result.reserve(oem.size() * 3);
+    char* at = utf8;
     for (const char c : oem) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80) {
-            result += c;
+            *at++ = c;
             continue;
         }
         // Every one of them is below U+10000: two or three bytes.
         const char16_t character = oemupper[byte - 0x80];
         if (character < 0x800) {
-            result += static_cast<char>(0xC0 | (character >> 6));
+            *at++ = static_cast<char>(0xC0 | (character >> 6));
         } else {
-            result += static_cast<char>(0xE0 | (character >> 12));
-            result += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+            *at++ = static_cast<char>(0xE0 | (character >> 12));
+            *at++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
         }
-        result += static_cast<char>(0x80 | (character & 0x3F));
+        *at++ = static_cast<char>(0x80 | (character & 0x3F));
     }
-    return result;
+    return static_cast<std::size_t>(at - utf8);
 }
 
-std::wstring oemtowide(std::string_view oem)
+void oemtowide(std::string_view oem, wchar_t* wide)
 {
-    std::wstring result;
-    result.reserve(oem.size());
     for (const char c : oem) {
         const auto byte = static_cast<unsigned char>(c);
-        result += byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(oemupper[byte - 0x80]);
+        *wide++ = byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(oemupper[byte - 0x80]);
     }
-    return result;
 }
 
 terminalset charsetfor(const char* lcall, const char* lcctype, const char* lang)
 {
-    std::string name;
+    std::string_view name;
     for (const char* value : {lcall, lcctype, lang}) {
         if (value != nullptr && *value != '\0') {
             name = value;
@@ -138,17 +162,20 @@ terminalset charsetfor(const char* lcall, const char* lcctype, const char* lang)
     // UTF-8, unless the name or the locale installed under it gives a set
     // iconv knows; loading the locale is needed only where its name does
     // not say.
-    terminalset result{fallback, converter(nullptr), true};
+    terminalset result;
     const bool plain = name.empty() || name == "C" || name == "POSIX";
     if (!plain && !known(named(name), result)) {
-        known(installed(name), result);
+        installed(name, result);
     }
     return result;
 }
 
 const terminalset& terminalcharset()
 {
-    static const terminalset decided = charsetfor(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    if (!isdecided) {
+        decided = charsetfor(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+        isdecided = true;
+    }
     return decided;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 
 #include <array>
-#include <string>
 
 namespace {
 
@@ -28,15 +27,14 @@ constexpr std::array<unsigned char, 128> oemhigh = {
 
 namespace platform {
 
-std::string chartooem(const char* source)
+void chartooem(const char* source, char* destination)
 {
     // One byte out for each byte in.
-    std::string result;
-    for (; *source != '\0'; ++source) {
+    for (; *source != '\0'; ++source, ++destination) {
         const auto byte = static_cast<unsigned char>(*source);
-        result.push_back(static_cast<char>(byte < 0x80 ? byte : oemhigh[byte - 0x80]));
+        *destination = static_cast<char>(byte < 0x80 ? byte : oemhigh[byte - 0x80]);
     }
-    return result;
+    *destination = '\0';
 }
 
 } // namespace platform

@@ -10,7 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include <iconv.h>
@@ -106,6 +105,13 @@ std::size_t utf8length(std::string_view bytes)
     return decodes ? length : 1;
 }
 
+// bytes past their first count, which they have: string_view's substr,
+// without its check, which would throw.
+std::string_view past(std::string_view bytes, std::size_t count)
+{
+    return {bytes.data() + count, bytes.size() - count};
+}
+
 // n bytes after a lead of lead bytes, or 0 while those are not whole.
 std::size_t after(std::size_t lead, std::size_t n)
 {
@@ -118,8 +124,8 @@ namespace platform {
 
 // The decoder where the set is not UTF-8. UCS-4 is built into the C
 // library's iconv: no module to load for it.
-keygrammar::keygrammar(const std::string& charset)
-    : utf8(isutf8(charset)), decoder(utf8 ? converter(nullptr) : converter("UCS-4LE", charset.c_str()))
+keygrammar::keygrammar(const char* charset)
+    : utf8(isutf8(charset)), decoder(utf8 ? converter(nullptr) : converter("UCS-4LE", charset))
 {
 }
 
@@ -133,14 +139,14 @@ std::size_t keygrammar::keylength(std::string_view bytes) const
     }
     switch (bytes[1]) {
     case '[':
-        return after(2, controlsequencelength(bytes.substr(2)));
+        return after(2, controlsequencelength(past(bytes, 2)));
     case 'O':
-        return after(2, ss3length(bytes.substr(2)));
+        return after(2, ss3length(past(bytes, 2)));
     case escape:
         // Meta (Alt) sent as an Escape before any key.
-        return after(1, keylength(bytes.substr(1)));
+        return after(1, keylength(past(bytes, 1)));
     default:
-        return after(1, characterlength(bytes.substr(1)));
+        return after(1, characterlength(past(bytes, 1)));
     }
 }
 
@@ -156,16 +162,16 @@ std::size_t keygrammar::characterlength(std::string_view bytes) const
         return 1;
     }
     // Room for one character, and no more: iconv stops once it is decoded.
-    std::string in(bytes);
-    char* inat = in.data();
-    std::size_t inleft = in.size();
+    // Its input is not const; it only reads it.
+    char* inat = const_cast<char*>(bytes.data());
+    std::size_t inleft = bytes.size();
     std::array<char, 4> character{};
     char* out = character.data();
     std::size_t outleft = character.size();
     const std::size_t decoded = ::iconv(decoder.get(), &inat, &inleft, &out, &outleft);
     const int error = errno;
     decoder.reset();
-    const std::size_t consumed = in.size() - inleft;
+    const std::size_t consumed = bytes.size() - inleft;
     if (decoded != static_cast<std::size_t>(-1) || outleft == 0) {
         // Decoded: all of it, or one character with more behind it (E2BIG).
         return consumed;

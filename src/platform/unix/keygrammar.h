@@ -4,7 +4,6 @@
 // character set.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "converter.h"
@@ -14,7 +13,7 @@ namespace platform {
 class keygrammar {
 public:
     // For a terminal in charset, as iconv names it.
-    explicit keygrammar(const std::string& charset);
+    explicit keygrammar(const char* charset);
 
     // How many of bytes make their first key, if they begin with the whole of
     // one, or else 0: a character of the terminal's set other than Escape;

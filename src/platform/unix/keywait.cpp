@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include <fcntl.h>
@@ -134,7 +133,7 @@ void readby(int fd)
 
 namespace platform {
 
-std::string getkey()
+const char* getkey()
 {
     termios settings{};
     if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &settings) != 0) {
@@ -142,17 +141,17 @@ std::string getkey()
         // end of input, or an error such as a closed descriptor.
         std::array<char, 1> byte{};
         readsome(STDIN_FILENO, byte.data(), byte.size());
-        return {};
+        return nullptr;
     }
     if (!terminalmode::controlling()) {
         // Not the program's controlling terminal (setsid, su -c): whether a
         // shell reads it too cannot be told, and a read would take its keys.
         // The wait ends at once, and the terminal is left as it is.
-        return {};
+        return nullptr;
     }
     // Interrupted by a stop, or by a program in the background until it is
     // brought to the foreground, the read starts again.
-    const keygrammar grammar(terminalcharset().name);
+    const keygrammar grammar(terminalcharset().name.data());
     readby(STDOUT_FILENO);
     waitmode mode(wantsbracketedpaste(STDIN_FILENO));
     if (waitmode::refused()) {
@@ -160,7 +159,7 @@ std::string getkey()
     } else {
         readkey(STDIN_FILENO, grammar);
     }
-    return mode.release() ? std::string() : std::strerror(errno);
+    return mode.release() ? nullptr : std::strerror(errno);
 }
 
 } // namespace platform

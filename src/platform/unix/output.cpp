@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include <poll.h>
@@ -50,25 +49,34 @@ bool writeall(int fd, const char* data, std::size_t size)
 
 namespace platform {
 
-std::string writeout(const char* data, std::size_t size)
+const char* writeout(const char* data, std::size_t size)
 {
     if (::isatty(STDOUT_FILENO) == 0) {
         // A file or a pipe gets the OEM bytes themselves.
-        return writeall(STDOUT_FILENO, data, size) ? std::string() : std::strerror(errno);
+        return writeall(STDOUT_FILENO, data, size) ? nullptr : std::strerror(errno);
     }
     // A terminal never gets the 866 bytes themselves: in a set without
     // Cyrillic, each letter it cannot show is one '?', so that the numbers
-    // and the layout stay as they are.
-    const std::string shown = terminalcharset().shown(std::string_view(data, size));
-    // The reason is read before the text is released, which may change errno.
-    return writeall(STDOUT_FILENO, shown.data(), shown.size()) ? std::string() : std::strerror(errno);
+    // and the layout stay as they are. Each piece is written as it is
+    // converted; the first that fails ends it.
+    const terminalset& set = terminalcharset();
+    if (set.failure != 0) {
+        return std::strerror(set.failure);
+    }
+    int failed = 0;
+    set.show(std::string_view(data, size), [&failed](const char* piece, std::size_t length) {
+        if (failed == 0 && !writeall(STDOUT_FILENO, piece, length)) {
+            failed = errno;
+        }
+    });
+    return failed == 0 ? nullptr : std::strerror(failed);
 }
 
-void writeerror(const std::string& text)
+void writeerror(std::string_view line)
 {
     // The reasons are the C library's, in its own locale's English: the same
     // bytes on any terminal.
-    std::fputs(text.c_str(), stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 } // namespace platform

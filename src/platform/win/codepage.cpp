@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <windows.h>
 
@@ -76,18 +75,20 @@ std::string storedtooem(const char* source, std::size_t size)
     return result;
 }
 
-std::string chartooem(const char* source)
+void chartooem(const char* source, char* destination)
 {
-    const std::size_t size = std::strlen(source);
-    if (::GetACP() != storedcodepage || ::GetOEMCP() != oemcodepage) {
-        return storedtooem(source, size);
+    if (::GetACP() == storedcodepage && ::GetOEMCP() == oemcodepage) {
+        // Between these two code pages the translation is byte for byte.
+        ::CharToOemA(source, destination);
+        return;
     }
-    // Between these two code pages the translation is byte for byte: the
-    // result fits in the source's length, and its NUL is looked for no
-    // further than that.
-    std::vector<char> buffer(size + 1, '\0');
-    ::CharToOemA(source, buffer.data());
-    return {buffer.data(), ::strnlen(buffer.data(), size)};
+    // Through UTF-16, one character for each byte, and one byte out for
+    // each: what does not fit, if anything, is left off.
+    const std::size_t size = std::strlen(source);
+    const std::string oem = storedtooem(source, size);
+    const std::size_t kept = oem.size() < size ? oem.size() : size;
+    std::memcpy(destination, oem.data(), kept);
+    destination[kept] = '\0';
 }
 
 } // namespace platform

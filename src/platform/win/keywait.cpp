@@ -103,7 +103,7 @@ std::size_t keypresses(const INPUT_RECORD* records, std::size_t count)
     return static_cast<std::size_t>(std::count_if(records, records + count, keypress));
 }
 
-std::string getkey()
+const char* getkey()
 {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
@@ -113,14 +113,20 @@ std::string getkey()
         char byte = 0;
         DWORD got = 0;
         ::ReadFile(input, &byte, 1, &got, nullptr);
-        return {};
+        return nullptr;
     }
     // As the runtime's _getch reads a key: each key as it is pressed, not a
     // line after Enter, not echoed, and Ctrl+C a key, not a signal. The rest
     // of the console's modes stay as they are.
     ::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT));
     readkeys(input);
-    return ::SetConsoleMode(input, mode) != 0 ? std::string() : systemreason(::GetLastError());
+    if (::SetConsoleMode(input, mode) != 0) {
+        return nullptr;
+    }
+    // The reason lasts until the next call.
+    static std::string said;
+    said = systemreason(::GetLastError());
+    return said.c_str();
 }
 
 } // namespace platform

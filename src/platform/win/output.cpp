@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -81,7 +82,15 @@ std::string reason(DWORD code, messagelookup look)
     return result.empty() ? "error " + std::to_string(code) : result;
 }
 
-std::string writeout(const char* data, std::size_t size)
+const char* writeout(const char* data, std::size_t size)
+{
+    // The reason lasts until the next call.
+    static std::string said;
+    said = writeouttext(data, size);
+    return said.empty() ? nullptr : said.c_str();
+}
+
+std::string writeouttext(const char* data, std::size_t size)
 {
     // Every run goes one way or the other whole, and nothing waits in the C
     // runtime's buffer to cross with what goes to the console.
@@ -122,10 +131,10 @@ std::string writewhole(HANDLE console, const std::wstring& text, consolewriter w
     return {};
 }
 
-void writeerror(const std::string& text)
+void writeerror(std::string_view line)
 {
     const std::wstring wide =
-        text.empty() ? std::wstring() : widened(CP_UTF8, text.data(), static_cast<int>(text.size()));
+        line.empty() ? std::wstring() : widened(CP_UTF8, line.data(), static_cast<int>(line.size()));
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     if (isconsole(error)) {
         // All of it, as for standard output; where that fails, there is

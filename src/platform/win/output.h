@@ -2,6 +2,7 @@
 
 // Writing to a Windows console, and the system's reasons for a failure.
 
+#include <cstddef>
 #include <string>
 
 #include <windows.h>
@@ -31,5 +32,9 @@ std::string reason(DWORD code, messagelookup look);
 
 // The same, from the system's own texts.
 std::string systemreason(DWORD code);
+
+// Writes code page 866 bytes to standard output, as writeout does, and
+// returns an empty text or the reason.
+std::string writeouttext(const char* data, std::size_t size);
 
 } // namespace platform
