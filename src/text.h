@@ -15,8 +15,8 @@ public:
 
     // Empty.
     text() noexcept = default;
-    // The bytes of bytes, NUL bytes included.
-    explicit text(std::string_view bytes) noexcept;
+    // The bytes of from, NUL bytes included.
+    explicit text(std::string_view from) noexcept;
     // size bytes, each a NUL: room to be written into through data().
     [[nodiscard]] static text sized(std::size_t size) noexcept;
     // A lacking text.

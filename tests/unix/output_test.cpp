@@ -249,8 +249,8 @@ std::string failureline(int reason)
 // Other builds have no gcov to read the variables.
 class gcovelsewhere {
 public:
-    gcovelsewhere() { EXPECT_NE(::mkdtemp(directory.data()), nullptr); }
-    ~gcovelsewhere() { std::filesystem::remove_all(directory); }
+    gcovelsewhere() { EXPECT_NE(::mkdtemp(folder.data()), nullptr); }
+    ~gcovelsewhere() { std::filesystem::remove_all(folder); }
     gcovelsewhere(const gcovelsewhere&) = delete;
     gcovelsewhere& operator=(const gcovelsewhere&) = delete;
     gcovelsewhere(gcovelsewhere&&) = delete;
@@ -258,12 +258,13 @@ public:
 
     [[nodiscard]] commandline sumlists() const
     {
-        return commandline({SUMLISTS},
-                           std::vector<std::string>{"GCOV_PREFIX=" + directory, "GCOV_ERROR_FILE=/dev/null"});
+        return commandline({SUMLISTS}, std::vector<std::string>{prefix(), "GCOV_ERROR_FILE=/dev/null"});
     }
+    [[nodiscard]] std::string prefix() const { return "GCOV_PREFIX=" + folder; }
+    [[nodiscard]] const std::string& directory() const { return folder; }
 
 private:
-    std::string directory = "/tmp/sumlists-gcov-XXXXXX";
+    std::string folder = "/tmp/sumlists-gcov-XXXXXX";
 };
 
 class writefailure : public ::testing::TestWithParam<failurecase> {};
@@ -346,6 +347,150 @@ TEST(zerowrites, awritethattakesnothingfails)
     EXPECT_EQ(run.errors, failureline(ENOSPC));
     EXPECT_EQ(run.output, "");
 }
+
+// ---- Memory that runs out ----
+
+// Whether the allocator is the C library's own, which the failing one
+// stands in front of: not under a sanitizer, whose runtime owns it.
+constexpr bool ownallocator()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+struct memorycase {
+    const char* name;
+    const char* locale;  // on a terminal in this locale; null for a pipe
+    const char* charset; // the terminal's set
+    // Whether memory may run out where iconv says only that it lacks the
+    // set (below).
+    bool maylackset = false;
+};
+
+void PrintTo(const memorycase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The program with every allocation counted, and the one at failat failing,
+// and with lasting every one after it too; a count of 0 fails none. Its
+// count goes to the file count. gcov, in a build counted by it, writes
+// elsewhere and quietly.
+commandline failingat(const gcovelsewhere& gcov, const memorycase& c, unsigned long failat, bool lasting,
+                      const std::string& count)
+{
+    std::vector<std::string> settings{preloading(FAILINGMEMORY), "SUMLISTS_FAILAT=" + std::to_string(failat),
+                                      "SUMLISTS_ALLOCATIONS=" + count, "GCOV_ERROR_FILE=/dev/null", gcov.prefix()};
+    if (lasting) {
+        settings.emplace_back("SUMLISTS_FAILLASTING=1");
+    }
+    if (c.locale != nullptr) {
+        settings.push_back(std::string("LC_ALL=") + c.locale);
+    }
+    return commandline({SUMLISTS}, settings);
+}
+
+std::string notenoughmemory()
+{
+    return failureline(ENOMEM);
+}
+
+class outofmemory : public ::testing::TestWithParam<memorycase> {};
+
+// Each allocation the program makes fails in turn, once and for good: the
+// program either does its whole run, or says in one line that memory ran
+// out and exits with 1, on a terminal after the wait for the key, with the
+// terminal put back. It is never ended by a signal, and never writes part
+// of a line.
+TEST_P(outofmemory, isaonelinemessageandexitone)
+{
+    if (!ownallocator()) {
+        GTEST_SKIP() << "the sanitizer's runtime owns the allocator";
+    }
+    const memorycase& c = GetParam();
+    const gcovelsewhere gcov;
+    const std::string count = gcov.directory() + "/allocations";
+    unsigned long allocations = 0;
+    int fellback = 0;
+    for (unsigned long failat = 0; failat <= allocations + 1; ++failat) {
+        for (const bool lasting : {false, true}) {
+            if (failat == 0 && lasting) {
+                continue;
+            }
+            const std::string which = "allocation " + std::to_string(failat) + (lasting ? " on" : " once");
+            std::optional<int> status;
+            std::string said;
+            if (c.locale == nullptr) {
+                const runresult run = runpiped(failingat(gcov, c, failat, lasting, count), keyboardless::devnull);
+                status = run.status;
+                said = run.errors;
+                if (exitedwith(status, 0)) {
+                    EXPECT_EQ(run.output, oemlines) << which;
+                }
+            } else {
+                terminalrun run(failingat(gcov, c, failat, lasting, count));
+                ASSERT_TRUE(run.started());
+                // The wait comes whatever was said: its request for
+                // bracketed paste.
+                const std::string received =
+                    run.bytesuntil([](const std::string& bytes) { return bytes.find(pasteon) != std::string::npos; });
+                waits(run);
+                run.type("k");
+                status = run.program->wait(bound);
+                EXPECT_TRUE(run.attributesasbefore()) << which;
+                // The lines in the terminal's set; or, where memory ran out
+                // while iconv loaded the set's module (maylackset), as a
+                // UTF-8 terminal gets them: glibc's iconv_open then says
+                // EINVAL, as for a set it lacks, not ENOMEM, and the program
+                // cannot tell.
+                const std::string lines = linesin(c.charset);
+                const std::string utf8lines = linesin("UTF-8");
+                if (received.rfind(lines, 0) == 0) {
+                    said = received.substr(lines.size(), received.find(pasteon) - lines.size());
+                } else if (c.maylackset && received.rfind(utf8lines, 0) == 0) {
+                    said = received.substr(utf8lines.size(), received.find(pasteon) - utf8lines.size());
+                    ++fellback;
+                } else {
+                    said = received.substr(0, received.find(pasteon));
+                    // The terminal's driver ends the line with CR LF.
+                    if (endswith(said, "\r\n")) {
+                        said.replace(said.size() - 2, 2, "\n");
+                    }
+                }
+            }
+            ASSERT_TRUE(status.has_value()) << which;
+            EXPECT_TRUE(exitedwith(status, 0) || exitedwith(status, 1)) << which << ": status " << *status;
+            EXPECT_EQ(said, exitedwith(status, 0) ? "" : notenoughmemory()) << which;
+            if (failat == 0) {
+                EXPECT_TRUE(exitedwith(status, 0));
+                std::ifstream counted(count);
+                counted >> allocations;
+            }
+        }
+    }
+    RecordProperty("allocations", static_cast<int>(allocations));
+    RecordProperty("fellbacktoutf8", fellback);
+}
+
+INSTANTIATE_TEST_SUITE_P(sumlists, outofmemory,
+                         ::testing::Values(memorycase{"pipe", nullptr, nullptr},
+                                           memorycase{"utf8terminal", "C.UTF-8", "UTF-8"},
+                                           memorycase{"koi8rterminal", "ru_RU.KOI8-R", "KOI8-R"},
+                                           // A name without a set, whose locale is loaded
+                                           // (locale.alias: ru_RU.KOI8-R); iconv's
+                                           // configuration is read by then, and what
+                                           // fails later is the loading of its module.
+                                           memorycase{"aliasedlocale", "russian", "KOI8-R", true}),
+                         casename);
 
 // ---- Standard input and output on different kinds of device ----
 
