@@ -89,6 +89,10 @@ TEST(terminalset, showsoemtextasiconvfromcp866does)
         const platform::converter fromoem(name, "CP866");
         ASSERT_TRUE(fromoem.open()) << name;
         EXPECT_EQ(shown(set, everybyte), all(fromoem, everybyte)) << name;
+        // Longer than what is converted at a time: one text all the same,
+        // a stateful set's ending only at its end.
+        const std::string thrice = everybyte + everybyte + everybyte;
+        EXPECT_EQ(shown(set, thrice), all(fromoem, thrice)) << name << ", three times over";
         for (const char c : everybyte) {
             const std::string one(1, c);
             EXPECT_EQ(shown(set, one), all(fromoem, one))
