@@ -18,7 +18,7 @@ text text::sized(std::size_t size) noexcept
 {
     text result;
     if (result.reserve(size)) {
-        std::memset(result.bytes, 0, size + 1);
+        result.bytes[size] = '\0';
         result.length = size;
     }
     return result;

@@ -17,7 +17,8 @@ public:
     text() noexcept = default;
     // The bytes of from, NUL bytes included.
     explicit text(std::string_view from) noexcept;
-    // size bytes, each a NUL: room to be written into through data().
+    // Room for size bytes, to be written through data(), and a NUL after
+    // them.
     [[nodiscard]] static text sized(std::size_t size) noexcept;
     // A lacking text.
     [[nodiscard]] static text lack() noexcept;

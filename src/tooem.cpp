@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "text.h"
 
+#include <cstddef>
 #include <string_view>
 
 text tooem(const text& source)
@@ -14,6 +15,10 @@ text tooem(const text& source)
         return text::lack();
     }
     platform::chartooem(source.c_str(), scratch.data());
-    // Up to its first NUL.
-    return text(std::string_view(scratch.c_str()));
+    // Up to its first NUL, which is at most at the source's length.
+    std::size_t length = 0;
+    while (length < scratch.size() && scratch.c_str()[length] != '\0') {
+        ++length;
+    }
+    return text(std::string_view(scratch.c_str(), length));
 }

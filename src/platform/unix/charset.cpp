@@ -2,11 +2,11 @@
 
 #include "charset.h"
 
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -14,16 +14,37 @@
 
 namespace {
 
+// The text at value, up to its NUL. A loop, not strlen, nor string_view's
+// find, which calls memchr: each would be one more of the C library's
+// symbols to bind on the way to the key.
+std::string_view measured(const char* value)
+{
+    std::size_t length = 0;
+    while (value[length] != '\0') {
+        ++length;
+    }
+    return {value, length};
+}
+
+// Where c first is in text, or text's size.
+std::size_t position(std::string_view text, char c)
+{
+    std::size_t at = 0;
+    while (at < text.size() && text[at] != c) {
+        ++at;
+    }
+    return at;
+}
+
 // The character set a locale name spells: language_territory.charset@modifier.
 std::string_view named(std::string_view name)
 {
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
+    const std::size_t dot = position(name, '.');
+    if (dot == name.size()) {
         return {};
     }
     const std::string_view rest(name.data() + dot + 1, name.size() - dot - 1);
-    const std::size_t at = rest.find('@');
-    return at == std::string_view::npos ? rest : std::string_view(rest.data(), at);
+    return {rest.data(), position(rest, '@')};
 }
 
 // Whether the set is known: with its converter from wide characters, if
@@ -70,15 +91,18 @@ bool installed(std::string_view name, platform::terminalset& result)
         return false;
     }
     const char* charset = ::nl_langinfo_l(CODESET, loaded);
-    const bool isknown = known(std::string_view(charset, std::strlen(charset)), result);
+    const bool isknown = known(measured(charset), result);
     ::freelocale(loaded);
     return isknown;
 }
 
 // Decided on the first call of terminalcharset: no function-local static,
-// whose guard would bring the C++ runtime's exception handling with it.
-platform::terminalset decided;
-bool isdecided = false;
+// whose guard would bring the C++ runtime's exception handling with it. It
+// is never destroyed: its converter lasts to the program's end, when the
+// system takes it back, and so no destructor is registered at start-up and
+// none runs on the way out.
+alignas(platform::terminalset) unsigned char decidedroom[sizeof(platform::terminalset)];
+const platform::terminalset* decided = nullptr;
 
 } // namespace
 
@@ -112,7 +136,9 @@ bool isutf8(std::string_view charset)
         if (c == '-' || c == '_') {
             continue;
         }
-        if (matched == plain.size() || std::toupper(static_cast<unsigned char>(c)) != plain[matched]) {
+        // ASCII's upper case, as toupper gives it in any locale for these.
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (matched == plain.size() || upper != plain[matched]) {
             return false;
         }
         ++matched;
@@ -155,7 +181,7 @@ terminalset charsetfor(const char* lcall, const char* lcctype, const char* lang)
     std::string_view name;
     for (const char* value : {lcall, lcctype, lang}) {
         if (value != nullptr && *value != '\0') {
-            name = value;
+            name = measured(value);
             break;
         }
     }
@@ -172,11 +198,11 @@ terminalset charsetfor(const char* lcall, const char* lcctype, const char* lang)
 
 const terminalset& terminalcharset()
 {
-    if (!isdecided) {
-        decided = charsetfor(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-        isdecided = true;
+    if (decided == nullptr) {
+        decided = ::new (static_cast<void*>(decidedroom))
+            terminalset(charsetfor(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
     }
-    return decided;
+    return *decided;
 }
 
 } // namespace platform

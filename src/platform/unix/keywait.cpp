@@ -2,6 +2,7 @@
 // echo and without line buffering, and whatever comes with it.
 
 #include "charset.h"
+#include "isterminal.h"
 #include "keygrammar.h"
 #include "platform/pastelimits.h"
 #include "platform/platform.h"
@@ -96,6 +97,18 @@ void readkey(int fd, const platform::keygrammar& grammar)
     }
 }
 
+// Whether term is the name "dumb": a loop, not strcmp, which would be one
+// more of the C library's symbols to bind on the way to the key.
+bool isdumb(const char* term)
+{
+    const char* dumb = "dumb";
+    while (*term != '\0' && *term == *dumb) {
+        ++term;
+        ++dumb;
+    }
+    return *term == '\0' && *dumb == '\0';
+}
+
 // Whether to ask the terminal for bracketed paste: one that has a name
 // other than dumb, which has no modes, and that is open for writing, since
 // the request goes to the terminal the key is read from.
@@ -103,7 +116,7 @@ bool wantsbracketedpaste(int fd)
 {
     const char* term = std::getenv("TERM");
     const int flags = ::fcntl(fd, F_GETFL);
-    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 && flags >= 0
+    return term != nullptr && *term != '\0' && !isdumb(term) && flags >= 0
         && (flags & O_ACCMODE) != O_RDONLY;
 }
 
@@ -118,8 +131,9 @@ constexpr std::chrono::milliseconds readerlook{5};
 // found them, and puts those back when it ends, not the wait's.
 void readby(int fd)
 {
+    // A terminal, as standard output most often is, is told without fstat.
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+    if (platform::isterminal(fd) || ::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
         return;
     }
     const auto deadline = clock::now() + readertime;
@@ -136,7 +150,7 @@ namespace platform {
 const char* getkey()
 {
     termios settings{};
-    if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &settings) != 0) {
+    if (::tcgetattr(STDIN_FILENO, &settings) != 0) {
         // Without a keyboard, whatever one read gives ends the wait: a byte,
         // end of input, or an error such as a closed descriptor.
         std::array<char, 1> byte{};

@@ -2,6 +2,7 @@
 // text in its own character set, a file or a pipe gets the OEM bytes.
 
 #include "charset.h"
+#include "isterminal.h"
 #include "platform/platform.h"
 #include "ready.h"
 
@@ -51,7 +52,7 @@ namespace platform {
 
 const char* writeout(const char* data, std::size_t size)
 {
-    if (::isatty(STDOUT_FILENO) == 0) {
+    if (!isterminal(STDOUT_FILENO)) {
         // A file or a pipe gets the OEM bytes themselves.
         return writeall(STDOUT_FILENO, data, size) ? nullptr : std::strerror(errno);
     }

@@ -228,12 +228,15 @@ namespace platform::signals {
 const sigset_t& held()
 {
     if (state.heldmade == 0) {
-        ::sigemptyset(&state.held);
-        eachending([](int signo) { ::sigaddset(&state.held, signo); });
-        for (const int signo : jobcontrol) {
-            ::sigaddset(&state.held, signo);
+        // Every signal that ends the program, the job control ones and
+        // SIGTTOU: all of them but those whose default action is to ignore
+        // the signal or to stop the program from reading the terminal, and
+        // SIGKILL and SIGSTOP, which no mask holds. Made from the full set,
+        // four calls, rather than added a signal at a time.
+        ::sigfillset(&state.held);
+        for (const int signo : {SIGCHLD, SIGURG, SIGWINCH, SIGTTIN}) {
+            ::sigdelset(&state.held, signo);
         }
-        ::sigaddset(&state.held, SIGTTOU);
         state.heldmade = 1;
     }
     return state.held;

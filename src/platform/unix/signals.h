@@ -20,7 +20,9 @@ struct actions {
 };
 
 // The signals the handlers run with held off, and that are held off while
-// the wait's state changes: every handled signal, and SIGTTOU. With SIGTTOU
+// the wait's state changes: every handled signal, and SIGTTOU; not SIGTTIN,
+// which stops a read from the terminal in the background, nor those whose
+// default action is to ignore them (SIGCHLD, SIGURG, SIGWINCH). With SIGTTOU
 // blocked, a tcsetattr or a write made just as the shell takes the terminal
 // away (after SIGSTOP, say) is allowed instead of stopping the program with
 // SIGTERM held off, where kill %1 could not end it.
