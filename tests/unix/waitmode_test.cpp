@@ -31,8 +31,8 @@ TEST(waitmodedeathtest, asecondwaitatoncefailsitsassertion)
 TEST(signals, holdsthehandledonesandsigttouonly)
 {
     const sigset_t& held = platform::signals::held();
-    for (const int signo : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGSEGV, SIGIO, SIGPWR, SIGTSTP,
-                            SIGCONT, SIGTTOU, SIGRTMIN, SIGRTMAX}) {
+    for (const int signo : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGSEGV, SIGIO, SIGPWR,
+                            SIGTSTP, SIGCONT, SIGTTOU, SIGRTMIN, SIGRTMAX}) {
         EXPECT_EQ(::sigismember(&held, signo), 1) << "signal " << signo;
     }
     for (const int signo : {SIGTTIN, SIGCHLD, SIGURG, SIGWINCH}) {

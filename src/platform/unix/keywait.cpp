@@ -116,8 +116,7 @@ bool wantsbracketedpaste(int fd)
 {
     const char* term = std::getenv("TERM");
     const int flags = ::fcntl(fd, F_GETFL);
-    return term != nullptr && *term != '\0' && !isdumb(term) && flags >= 0
-        && (flags & O_ACCMODE) != O_RDONLY;
+    return term != nullptr && *term != '\0' && !isdumb(term) && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
 // How long the wait gives the reader of a pipe on standard output to read
