@@ -91,7 +91,9 @@ TEST(terminalset, showsoemtextasiconvfromcp866does)
         EXPECT_EQ(shown(set, everybyte), all(fromoem, everybyte)) << name;
         // Longer than what is converted at a time: one text all the same,
         // a stateful set's ending only at its end.
-        const std::string thrice = everybyte + everybyte + everybyte;
+        std::string thrice = everybyte;
+        thrice += everybyte;
+        thrice += everybyte;
         EXPECT_EQ(shown(set, thrice), all(fromoem, thrice)) << name << ", three times over";
         for (const char c : everybyte) {
             const std::string one(1, c);

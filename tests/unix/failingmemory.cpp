@@ -61,17 +61,20 @@ __attribute__((destructor)) void writecount()
 
 } // namespace
 
-extern "C" void* malloc(std::size_t size)
+// The C library's own parameter names, which its declarations give.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" void* malloc(std::size_t __size)
 {
-    return fails() ? nullptr : __libc_malloc(size);
+    return fails() ? nullptr : __libc_malloc(__size);
 }
 
-extern "C" void* calloc(std::size_t n, std::size_t size)
+extern "C" void* calloc(std::size_t __nmemb, std::size_t __size)
 {
-    return fails() ? nullptr : __libc_calloc(n, size);
+    return fails() ? nullptr : __libc_calloc(__nmemb, __size);
 }
 
-extern "C" void* realloc(void* memory, std::size_t size)
+extern "C" void* realloc(void* __ptr, std::size_t __size)
 {
-    return fails() ? nullptr : __libc_realloc(memory, size);
+    return fails() ? nullptr : __libc_realloc(__ptr, __size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
