@@ -130,6 +130,34 @@ TEST(wholekey, waitsfortherestofakey)
     }
 }
 
+// A key of printable ASCII is taken as one character without a converter:
+// what iconv's decoding makes of it too, in every set the terminal may
+// name, stateful ones included: one character, or one byte that never will
+// be one (UTF-7's '\\' and '~'); but for UTF-7's '+', which begins a run of
+// other characters, and is left to iconv.
+TEST(keylength, ofprintableasciiisiconvs)
+{
+    for (const char* set :
+         {"KOI8-R", "CP1251", "GB18030", "BIG5", "SHIFT_JIS", "EUC-JP", "ISO-2022-JP", "ISO-2022-KR", "UTF-7"}) {
+        const platform::keygrammar grammar(set);
+        const iconv_t decoder = ::iconv_open("UCS-4LE", set);
+        ASSERT_NE(decoder, reinterpret_cast<iconv_t>(-1)) << set; // NOLINT(performance-no-int-to-ptr): iconv's own
+        for (int byte = 0x20; byte < 0x7F; ++byte) {
+            char in[] = {static_cast<char>(byte)};
+            char* inat = in;
+            std::size_t inleft = 1;
+            std::array<char, 4> out{};
+            char* outat = out.data();
+            std::size_t outleft = out.size();
+            ::iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+            const bool incomplete =
+                ::iconv(decoder, &inat, &inleft, &outat, &outleft) == static_cast<std::size_t>(-1) && errno == EINVAL;
+            EXPECT_EQ(grammar.keylength(std::string_view(in, 1)), incomplete ? 0U : 1U) << set << ", byte " << byte;
+        }
+        ::iconv_close(decoder);
+    }
+}
+
 // How much of what was read is its first key, so that more than one key
 // read together (a paste, keys typed ahead) is known from one key alone.
 struct lengthcase {

@@ -124,9 +124,13 @@ namespace platform {
 
 // The decoder where the set is not UTF-8. UCS-4 is built into the C
 // library's iconv: no module to load for it.
-keygrammar::keygrammar(const char* charset)
-    : utf8(isutf8(charset)), decoder(utf8 ? converter(nullptr) : converter("UCS-4LE", charset))
+keygrammar::keygrammar(const char* name) : utf8(isutf8(name))
 {
+    // A name too long for any set iconv knows is kept cut, and iconv then
+    // knows none: every byte is a character.
+    for (std::size_t at = 0; at + 1 < charset.size() && name[at] != '\0'; ++at) {
+        charset[at] = name[at];
+    }
 }
 
 std::size_t keygrammar::keylength(std::string_view bytes) const
@@ -157,6 +161,18 @@ std::size_t keygrammar::characterlength(std::string_view bytes) const
     }
     if (utf8) {
         return utf8length(bytes);
+    }
+    // Printable ASCII is one character in every set a terminal may be in,
+    // from its initial state, as iconv would decode it, or a byte that
+    // never will be one; but for '+', which begins a run of other
+    // characters in UTF-7.
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first >= 0x20 && first < 0x7F && first != '+') {
+        return 1;
+    }
+    if (!decoderopened) {
+        decoder = converter("UCS-4LE", charset.data());
+        decoderopened = true;
     }
     if (!decoder.open()) {
         return 1;

@@ -3,6 +3,7 @@
 // When the bytes read from a terminal make one whole key, in the terminal's
 // character set.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -12,8 +13,8 @@ namespace platform {
 
 class keygrammar {
 public:
-    // For a terminal in charset, as iconv names it.
-    explicit keygrammar(const char* charset);
+    // For a terminal in the set name, as iconv names it.
+    explicit keygrammar(const char* name);
 
     // How many of bytes make their first key, if they begin with the whole of
     // one, or else 0: a character of the terminal's set other than Escape;
@@ -36,9 +37,12 @@ private:
     // Whether the set is UTF-8, whose characters' lengths their bytes say,
     // as iconv would; else from the set to UCS-4, which says how long a
     // character is: none when iconv does not know the set, and then every
-    // byte is a character.
+    // byte is a character. It is opened for the first key that needs it,
+    // one not of printable ASCII: a letter key never costs a converter.
     bool utf8;
-    converter decoder;
+    std::array<char, 64> charset{};
+    mutable bool decoderopened = false;
+    mutable converter decoder{nullptr};
 };
 
 } // namespace platform
