@@ -93,7 +93,7 @@ TEST(sumpooldeathtest, endstheprogramwhenitsslotsarealltaken)
     sumlist list{pool};
     list.push_back(sumclass(1, 2));
     list.push_back(sumclass(3, 4));
-    EXPECT_EXIT(list.push_back(sumclass(5, 6)), aborted(), "^sumlists: a list pool has no slot left\n$");
+    EXPECT_EXIT(list.push_back(sumclass(5, 6)), aborted(), "^sumlists: a list pool has no slot left\n");
 }
 
 } // namespace

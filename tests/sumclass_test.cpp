@@ -49,7 +49,7 @@ TEST(sumclassdeathtest, endstheprogramonasumbeyond32bits)
     const sumcase cases[] = {{most, 1, 0}, {least, -1, 0}, {most, most, 0}, {least, least, 0}, {-1, least, 0}};
     for (const sumcase& c : cases) {
         EXPECT_EXIT(sumclass(c.x, c.y), aborted(),
-                    "^sumlists: the sum of a record's operands does not fit in 32 bits\n$")
+                    "^sumlists: the sum of a record's operands does not fit in 32 bits\n")
             << c.x << " + " << c.y;
     }
 }

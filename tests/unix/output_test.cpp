@@ -350,23 +350,6 @@ TEST(zerowrites, awritethattakesnothingfails)
 
 // ---- Memory that runs out ----
 
-// Whether the allocator is the C library's own, which the failing one
-// stands in front of: not under a sanitizer, whose runtime owns it.
-constexpr bool ownallocator()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
-}
-
 struct memorycase {
     const char* name;
     const char* locale;  // on a terminal in this locale; null for a pipe
@@ -413,9 +396,9 @@ class outofmemory : public ::testing::TestWithParam<memorycase> {};
 // of a line.
 TEST_P(outofmemory, isaonelinemessageandexitone)
 {
-    if (!ownallocator()) {
-        GTEST_SKIP() << "the sanitizer's runtime owns the allocator";
-    }
+#ifdef NOFAILINGALLOCATOR
+    GTEST_SKIP() << NOFAILINGALLOCATOR;
+#endif
     const memorycase& c = GetParam();
     const gcovelsewhere gcov;
     const std::string count = gcov.directory() + "/allocations";
