@@ -7,6 +7,13 @@
 // Everything here that a handler calls is async-signal-safe: sigaction,
 // sigprocmask, getpid, kill, raise, and the C library's SIGRTMIN and
 // SIGRTMAX.
+//
+// The actions replaced are read, and put back, with the rt_sigaction system
+// call itself, as the kernel holds them: what goes back is exactly what was
+// there, restorer and all, without the C library's conversion of its own
+// struct sigaction each way (which copies a 128-byte mask), on the way from
+// the key to the end. The handlers themselves are installed through
+// sigaction, which gives them the C library's restorer.
 
 #include "signals.h"
 
@@ -16,6 +23,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -77,10 +85,32 @@ void eachending(function f)
 #endif
 }
 
+// A signal's action as the kernel holds it: the handler first, then the
+// flags, then the restorer and the mask, on every architecture the program
+// is built for; room for more, which is not read. Only the handler and the
+// flags are looked at.
+struct kernelaction {
+    void (*handler)(int);
+    unsigned long flags;
+    unsigned long rest[4];
+};
+// The size of the kernel's mask, which rt_sigaction is given: 64 signals.
+constexpr long kernelmasksize = 8;
+
+// Reads signo's action, or writes it, through rt_sigaction.
+bool readaction(int signo, kernelaction& action)
+{
+    return ::syscall(SYS_rt_sigaction, signo, nullptr, &action, kernelmasksize) == 0;
+}
+void writeaction(int signo, const kernelaction& action)
+{
+    ::syscall(SYS_rt_sigaction, signo, &action, nullptr, kernelmasksize);
+}
+
 // A signal's action before the wait changed it.
 struct savedaction {
     int signo;
-    struct sigaction action;
+    kernelaction action;
 };
 
 // The handlers' state. It lives at file scope because the handlers can
@@ -189,18 +219,24 @@ void oncontinue(int /*signo*/)
 }
 
 // Whether an action is the system's default for its signal.
-bool isdefault(const struct sigaction& action)
+bool isdefault(const kernelaction& action)
 {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
+    return (action.flags & SA_SIGINFO) == 0 && action.handler == SIG_DFL;
 }
 
 // Installs handler for signo, with the held signals blocked while it runs,
 // where the signal has its default action (SIGCONT whatever it has), and
-// saves the action it replaced. A signal the system refuses a handler for
-// (as valgrind refuses one of its own) is left as it is.
+// saves the action it replaces. A signal with an action of someone else's
+// is left as it is, and so is one the system refuses a handler for (as
+// valgrind refuses one of its own).
 void installone(int signo, void (*handler)(int), int flags)
 {
     if (state.count == state.previous.size()) {
+        return;
+    }
+    savedaction& saved = state.previous[state.count];
+    saved.signo = signo;
+    if (!readaction(signo, saved.action) || (signo != SIGCONT && !isdefault(saved.action))) {
         return;
     }
     struct sigaction action {};
@@ -208,15 +244,9 @@ void installone(int signo, void (*handler)(int), int flags)
     // No handler runs inside another, and none can be stopped by SIGTTOU.
     action.sa_mask = state.held;
     action.sa_flags = flags;
-    savedaction& saved = state.previous[state.count];
-    saved.signo = signo;
-    // Installed and asked for the old action in one call; the signals are
-    // held off meanwhile, so that a signal whose action is put back at once
-    // never reaches the handler.
-    if (::sigaction(signo, &action, &saved.action) != 0) {
-        return;
-    }
-    if (signo == SIGCONT || isdefault(saved.action) || ::sigaction(signo, &saved.action, nullptr) != 0) {
+    // The signals are held off by the caller, so that none comes between
+    // the reading and the change.
+    if (::sigaction(signo, &action, nullptr) == 0) {
         ++state.count;
     }
 }
@@ -255,7 +285,7 @@ void install(const actions& calls)
 void restore()
 {
     for (std::size_t at = 0; at < state.count; ++at) {
-        ::sigaction(state.previous[at].signo, &state.previous[at].action, nullptr);
+        writeaction(state.previous[at].signo, state.previous[at].action);
     }
     state.count = 0;
 }
