@@ -9,6 +9,7 @@
 #include "platform/waittiming.h"
 #include "ready.h"
 #include "terminalmode.h"
+#include "viasyscall.h"
 #include "waitmode.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ void readkey(int fd, const platform::keygrammar& grammar)
             keysize += room;
             length = grammar.keylength(std::string_view(key.data(), keysize));
         }
-        now = clock::now();
+        now = platform::now();
         timing.read(now, bytes, length);
     }
 }
@@ -135,9 +136,9 @@ void readby(int fd)
     if (platform::isterminal(fd) || ::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
         return;
     }
-    const auto deadline = clock::now() + readertime;
+    const auto deadline = platform::now() + readertime;
     int unread = 0;
-    while (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 && clock::now() < deadline) {
+    while (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 && platform::now() < deadline) {
         ::poll(nullptr, 0, static_cast<int>(readerlook.count()));
     }
 }

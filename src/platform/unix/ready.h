@@ -8,6 +8,8 @@
 
 #include <poll.h>
 
+#include "viasyscall.h"
+
 namespace platform {
 
 // Waits up to timeout milliseconds (-1: however long it takes) until fd is
@@ -19,7 +21,7 @@ inline bool ready(int fd, short events, int timeout)
     using clock = std::chrono::steady_clock;
     pollfd waiting{fd, events, 0};
     // The clock is read only for a wait that has a time to run out.
-    const auto deadline = timeout > 0 ? clock::now() + std::chrono::milliseconds{timeout} : clock::time_point{};
+    const auto deadline = timeout > 0 ? platform::now() + std::chrono::milliseconds{timeout} : clock::time_point{};
     int left = timeout;
     for (;;) {
         const int polled = ::poll(&waiting, 1, left);
@@ -27,7 +29,7 @@ inline bool ready(int fd, short events, int timeout)
             return polled > 0;
         }
         if (timeout > 0) {
-            const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+            const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - platform::now());
             left = static_cast<int>(std::max(remaining.count(), decltype(remaining.count()){0}));
         }
     }

@@ -3,9 +3,10 @@
 // foreground process group and put back as found.
 //
 // Everything here is async-signal-safe: tcgetattr, tcsetattr, tcgetpgrp,
-// getpgrp, open, write and poll.
+// getpgid (through syscall), open, write and poll.
 
 #include "terminalmode.h"
+#include "viasyscall.h"
 
 #include <cerrno>
 #include <csignal>
@@ -95,7 +96,7 @@ bool same(const termios& left, const termios& right)
 // then are its settings the program's to change.
 bool ours()
 {
-    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
+    return ::tcgetpgrp(STDIN_FILENO) == platform::ownprocessgroup();
 }
 
 // Sets the terminal's settings at once (TCSANOW rather than TCSAFLUSH, so a
