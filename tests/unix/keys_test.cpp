@@ -142,6 +142,27 @@ TEST(nonblocking, apipeonstandardinputstillwaitsforabyte)
     EXPECT_TRUE(exitedwith(run.status, 0));
 }
 
+// What the shell is left of first and then, gap later, later, typed while
+// the program waits in locale. On a busy machine the program may not look
+// before the later bytes are there, and then takes them as part of the key;
+// such a run proves nothing, and another is made, up to three. What is left
+// goes to left.
+void lefttotheshell(const std::string& locale, const std::string& first, std::chrono::milliseconds gap,
+                    const std::string& later, std::string& left)
+{
+    left.clear();
+    for (int attempt = 0; attempt < 3 && left != later; ++attempt) {
+        terminalrun run(sumlists({}, locale));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.echooff());
+        run.type(first);
+        std::this_thread::sleep_for(gap);
+        run.type(later);
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+        left = run.unread();
+    }
+}
+
 struct singlekeycase {
     const char* name;
     std::string locale;
@@ -157,20 +178,8 @@ class singlekey : public ::testing::TestWithParam<singlekeycase> {};
 
 TEST_P(singlekey, endsthewaitatonceandthenextkeyisleftfortheshell)
 {
-    // On a busy machine the program may not look before the next key is
-    // there, and then takes it as a paste; such a run proves nothing, and
-    // another is made.
     std::string left;
-    for (int attempt = 0; attempt < 3 && left != "j"; ++attempt) {
-        terminalrun run(sumlists({}, GetParam().locale));
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.echooff());
-        run.type(GetParam().key);
-        std::this_thread::sleep_for(std::chrono::milliseconds{15});
-        run.type("j");
-        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-        left = run.unread();
-    }
+    lefttotheshell(GetParam().locale, GetParam().key, std::chrono::milliseconds{15}, "j", left);
     EXPECT_EQ(left, "j");
 }
 
@@ -200,19 +209,8 @@ class followup : public ::testing::TestWithParam<followupcase> {};
 
 TEST_P(followup, whatcomeslaterislefttotheshell)
 {
-    // On a busy machine the program may not look before the later bytes
-    // are there; such a run proves nothing, and another is made.
     std::string left;
-    for (int attempt = 0; attempt < 3 && left != GetParam().later; ++attempt) {
-        terminalrun run(sumlists({}, "C.UTF-8"));
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(run.echooff());
-        run.type(GetParam().first);
-        std::this_thread::sleep_for(std::chrono::milliseconds{100});
-        run.type(GetParam().later);
-        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-        left = run.unread();
-    }
+    lefttotheshell("C.UTF-8", GetParam().first, std::chrono::milliseconds{100}, GetParam().later, left);
     EXPECT_EQ(left, GetParam().later);
 }
 
@@ -249,10 +247,7 @@ TEST(notcontrolling, theterminalisleftasfoundandthewaitendsatonce)
 {
     terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::notcontrolling);
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << "the program waited on a terminal not its own";
-    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
-    EXPECT_TRUE(run.attributesasbefore());
+    endedwithoutthewait(run, "the program waited on a terminal not its own");
 }
 
 // A member of the foreground process group that is not its leader, as

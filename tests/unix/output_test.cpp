@@ -484,10 +484,7 @@ TEST(mixeddevices, stdinfromdevnullwithstdoutaterminal)
 {
     terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::ownsession, [] { inputfrom("/dev/null"); });
     ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << "ended by the end of input, without a key";
-    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
-    EXPECT_TRUE(run.attributesasbefore());
+    endedwithoutthewait(run, "ended by the end of input, without a key");
 }
 
 TEST(mixeddevices, stdinapipewithstdoutaterminal)

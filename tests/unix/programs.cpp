@@ -42,6 +42,14 @@ void endedbythekey(terminalrun& run)
     EXPECT_TRUE(run.attributesasbefore());
 }
 
+void endedwithoutthewait(terminalrun& run, const char* why)
+{
+    EXPECT_EQ(run.shown(threelines), threelines);
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << why;
+    EXPECT_EQ(pasterequests(run.bytesuntil([](const std::string&) { return true; })), "");
+    EXPECT_TRUE(run.attributesasbefore());
+}
+
 void keyendsthewait(terminalrun& run, const std::string& key)
 {
     run.type(key);

@@ -24,6 +24,11 @@ commandline sumlists(const std::vector<std::string>& arguments = {}, const std::
 // for the shell, and the terminal's settings are as the program found them.
 void endedbythekey(terminalrun& run);
 
+// That the program showed its lines and ended at once without a key, why
+// says it should have, with no mode asked of the terminal and its settings
+// as they were.
+void endedwithoutthewait(terminalrun& run, const char* why);
+
 // Types key, and checks that it ended the wait as a key does.
 void keyendsthewait(terminalrun& run, const std::string& key);
 
