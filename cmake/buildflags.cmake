@@ -48,6 +48,13 @@ if(SUMLISTS_DISTRIBUTION_FLAGS)
         list(APPEND distributioncompile -O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
         # At the link too: the compiler driver then links libssp.
         list(APPEND distributionlink -fstack-protector-strong)
+        # On 32-bit x86 the unwind tables (.eh_frame) serve only the C++
+        # runtime's unwinder, which a program without exceptions does not
+        # link; Windows itself unwinds there by SEH frames on the stack. On
+        # x86-64 Windows unwinds by the tables (.pdata, .xdata): they stay.
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            list(APPEND distributioncompile -fno-asynchronous-unwind-tables)
+        endif()
     else()
         find_program(DPKG_BUILDFLAGS dpkg-buildflags)
         set(debian12flags_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)

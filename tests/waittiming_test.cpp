@@ -72,8 +72,8 @@ TEST_P(timing, sayshowlongtowaitformore)
             timing.read(start + milliseconds{read.at}, read.bytes, read.keylength);
         }
     }
-    const std::optional<milliseconds> wait = timing.wait(start + milliseconds{c.asked});
-    const int said = !wait ? over : wait == waittiming::forever ? forever : static_cast<int>(wait->count());
+    const milliseconds wait = timing.wait(start + milliseconds{c.asked});
+    const int said = wait == waittiming::over ? over : wait == waittiming::forever ? forever : static_cast<int>(wait.count());
     EXPECT_EQ(said, c.expected);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -51,7 +50,7 @@ void waittiming::presses(time at, std::size_t count)
     }
 }
 
-std::optional<std::chrono::milliseconds> waittiming::wait(time now) const
+std::chrono::milliseconds waittiming::wait(time now) const
 {
     using std::chrono::milliseconds;
     time until{};
@@ -72,7 +71,7 @@ std::optional<std::chrono::milliseconds> waittiming::wait(time now) const
     }
     const milliseconds left = std::chrono::ceil<milliseconds>(until - now);
     if (left <= milliseconds{0}) {
-        return std::nullopt;
+        return over;
     }
     return left;
 }

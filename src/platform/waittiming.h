@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -31,6 +30,8 @@ public:
 
     // The wait for the key's first bytes: no bound.
     static constexpr std::chrono::milliseconds forever{-1};
+    // The wait is over: whatever comes later is not the wait's.
+    static constexpr std::chrono::milliseconds over{-2};
 
     // A read at `at` brought bytes. While the key is not yet whole,
     // keylength is how many of all the bytes read so far make their first
@@ -46,9 +47,8 @@ public:
     [[nodiscard]] bool keywhole() const { return stage != stages::key; }
 
     // How long to wait from now for the next read: forever, a time (0: what
-    // is already there, and no more), or nothing once the wait is over, when
-    // whatever comes later is not the wait's.
-    [[nodiscard]] std::optional<std::chrono::milliseconds> wait(time now) const;
+    // is already there, and no more), or over.
+    [[nodiscard]] std::chrono::milliseconds wait(time now) const;
 
 private:
     enum class stages {

@@ -19,16 +19,21 @@ TEST(system, hasthecyrillicansiandoemcodepages)
 
 TEST(storedtooem, givesthebytesthesystemstranslationgives)
 {
-    const std::string every = everyansibyte();
+    // Three times over, so that the text crosses the pieces it is
+    // translated in.
+    const std::string once = everyansibyte();
+    const std::string every = once + once + once;
     std::string system(every.size() + 1, '\0');
     ::CharToOemA(every.c_str(), system.data());
     system.pop_back();
-    const std::string result = platform::storedtooem(every.data(), every.size());
-    ASSERT_EQ(result.size(), every.size());
+    std::string result(every.size(), '\0');
+    ASSERT_EQ(platform::storedtooem(every.data(), every.size(), result.data()), every.size());
     EXPECT_EQ(result, system);
     for (std::size_t i = 0; i < every.size(); ++i) {
         const auto ansi = static_cast<unsigned char>(every[i]);
         EXPECT_EQ(static_cast<unsigned char>(result[i]), expectedoem(ansi)) << std::hex << "byte 0x" << int{ansi};
     }
-    EXPECT_EQ(platform::storedtooem("", 0), "");
+    char none = 'x';
+    EXPECT_EQ(platform::storedtooem("", 0, &none), 0U);
+    EXPECT_EQ(none, 'x');
 }

@@ -1,11 +1,17 @@
 // The console writer, given a console that takes part of a text each call:
 // it goes on from where each write stopped, and says why one failed. And the
-// system's reason for a failure, in English or in the system's language.
+// system's reason for a failure, in English or in the system's language,
+// and what standard error gets in a file.
 
+#include "platform/platform.h"
 #include "platform/win/output.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <windows.h>
@@ -47,12 +53,13 @@ TEST(console, writesallofatextthatittakesinparts)
         shown.clear();
         mosteach = c.mosteach;
         fails = c.fails;
-        const std::string failure = platform::writewhole(nullptr, text, partialconsole);
+        const DWORD failure =
+            platform::writewhole(nullptr, text.data(), static_cast<DWORD>(text.size()), partialconsole);
         if (c.written) {
-            EXPECT_EQ(failure, "") << c.name;
+            EXPECT_EQ(failure, static_cast<DWORD>(ERROR_SUCCESS)) << c.name;
             EXPECT_TRUE(shown == text) << c.name << ": the console was not given the text once, in order";
         } else {
-            EXPECT_NE(failure, "") << c.name << ": a write that failed was not said";
+            EXPECT_NE(failure, static_cast<DWORD>(ERROR_SUCCESS)) << c.name << ": a write that failed was not said";
         }
     }
 }
@@ -62,12 +69,24 @@ TEST(console, writesallofatextthatittakesinparts)
 bool hasenglish = true;
 bool hasown = true;
 
-std::wstring texts(DWORD /*code*/, DWORD language)
+// Gives text into a buffer of room units, as FormatMessageW does: nothing
+// where it does not fit.
+DWORD give(const std::wstring& text, wchar_t* into, DWORD room)
+{
+    if (text.size() >= room) {
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), into);
+    into[text.size()] = L'\0';
+    return static_cast<DWORD>(text.size());
+}
+
+DWORD texts(DWORD /*code*/, DWORD language, wchar_t* into, DWORD room)
 {
     if (language == MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) {
-        return hasenglish ? L"Access is denied.\r\n" : L"";
+        return hasenglish ? give(L"Access is denied.\r\n", into, room) : 0;
     }
-    return hasown ? L"Отказано в доступе.\r\n" : L"";
+    return hasown ? give(L"Отказано в доступе.\r\n", into, room) : 0;
 }
 
 TEST(reason, isinenglishorelseinthesystemsownlanguage)
@@ -89,8 +108,60 @@ TEST(reason, isinenglishorelseinthesystemsownlanguage)
     for (const auto& c : cases) {
         hasenglish = c.english;
         hasown = c.own;
-        EXPECT_EQ(platform::reason(denied, texts), c.said) << c.name;
+        platform::reasontext into{};
+        EXPECT_EQ(platform::reason(denied, texts, into), c.said) << c.name;
     }
+    // Every digit of the largest code, where the system has no text.
+    hasenglish = false;
+    hasown = false;
+    platform::reasontext into{};
+    EXPECT_STREQ(platform::reason(4294967295U, texts, into), "error 4294967295");
+}
+
+
+// What a file on standard error gets of a line of the program's, which ends
+// in the system's reason: the OEM code page's bytes, 866's on the Russian
+// system the tests run on, as cmd's own messages, with CR LF. Also a line
+// longer than the pieces it is converted in, none of its letters cut.
+std::string writtentoafile(const std::string& line)
+{
+    std::array<char, MAX_PATH> folder{};
+    std::array<char, MAX_PATH> path{};
+    if (::GetTempPathA(MAX_PATH, folder.data()) == 0 || ::GetTempFileNameA(folder.data(), "err", 0, path.data()) == 0) {
+        ADD_FAILURE() << "no temporary file: error " << ::GetLastError();
+        return {};
+    }
+    const HANDLE file =
+        ::CreateFileA(path.data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    ::SetStdHandle(STD_ERROR_HANDLE, file);
+    platform::writeerror(line);
+    ::SetStdHandle(STD_ERROR_HANDLE, error);
+    ::CloseHandle(file);
+    std::ifstream written(path.data(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    written.close();
+    ::DeleteFileA(path.data());
+    return bytes;
+}
+
+TEST(writeerror, givesafiletheoemcodepagewithcrlf)
+{
+    const std::string said = "sumlists: cannot write standard output: ";
+    // "Отказано в доступе", in UTF-8 and in code page 866.
+    const std::string utf8 = "\xD0\x9E\xD1\x82\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xB0\xD0\xBD\xD0\xBE \xD0\xB2 "
+                             "\xD0\xB4\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF\xD0\xB5";
+    const std::string oem = "\x8E\xE2\xAA\xA0\xA7\xA0\xAD\xAE \xA2 \xA4\xAE\xE1\xE2\xE3\xAF\xA5";
+    EXPECT_EQ(writtentoafile(said + utf8 + "\n"), said + oem + "\r\n");
+    // One ASCII letter first, so that each piece's end falls inside a
+    // two-byte letter: 'й' in UTF-8, 0xA9 in 866.
+    std::string long8 = "x";
+    std::string longoem = "x";
+    for (int i = 0; i < 700; ++i) {
+        long8 += "\xD0\xB9";
+        longoem += "\xA9";
+    }
+    EXPECT_EQ(writtentoafile(long8 + "\n"), longoem + "\r\n");
 }
 
 } // namespace

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include <fcntl.h>
@@ -75,10 +74,9 @@ void readkey(int fd, const platform::keygrammar& grammar)
     // clock is read once a read.
     clock::time_point now{};
     for (;;) {
-        const std::optional<std::chrono::milliseconds> wait = timing.wait(now);
-        if (!wait
-            || (*wait != platform::waittiming::forever
-                && !platform::ready(fd, POLLIN, static_cast<int>(wait->count())))) {
+        const std::chrono::milliseconds wait = timing.wait(now);
+        if (wait == platform::waittiming::over
+            || (wait != platform::waittiming::forever && !platform::ready(fd, POLLIN, static_cast<int>(wait.count())))) {
             return;
         }
         const ssize_t got = readsome(fd, chunk.data(), chunk.size());

@@ -1,9 +1,9 @@
 #pragma once
 
-// The code pages of the Windows program's text.
+// The code pages of the Windows program's text, converted a piece at a time
+// in buffers of the caller's: nothing is allocated.
 
 #include <cstddef>
-#include <string>
 
 #include <windows.h>
 
@@ -14,19 +14,20 @@ namespace platform {
 constexpr UINT storedcodepage = 1251;
 constexpr UINT oemcodepage = 866;
 
-// Text of size bytes (at least one, at most INT_MAX) in code page from, as
-// UTF-16, its length asked for first. Empty when the system cannot decode
-// it, with its reason for GetLastError.
-std::wstring widened(UINT from, const char* source, int size);
+// Both are single-byte code pages: one UTF-16 unit for each byte, and one
+// byte for each unit, so that a piece of their text may end anywhere.
+// How many bytes of them are converted at a time.
+constexpr std::size_t piece = 256;
 
-// UTF-16 text in code page to (866, CP_UTF8, CP_OEMCP), its length asked
-// for first. Empty when the system cannot encode it, or text is empty.
-std::string narrowed(UINT to, const std::wstring& text);
+// Text of size bytes in code page from, as UTF-16 into a buffer of room
+// units. Returns how many units it made, 0 when the system cannot decode it
+// (its reason for GetLastError) or it does not fit, or size is 0.
+int widened(UINT from, const char* source, int size, wchar_t* into, int room);
 
-// Windows-1251 text of size bytes in code page 866, through UTF-16, each
-// length asked for first, so that none is assumed: a character that 866
-// lacks comes out as the system's nearest one, or '?'. Empty if the system
-// cannot translate between the two.
-std::string storedtooem(const char* source, std::size_t size);
+// Windows-1251 text of size bytes as code page 866 into destination, which
+// has room for size bytes, through UTF-16: a character that 866 lacks comes
+// out as the system's nearest one, or '?'. Returns how many bytes it wrote:
+// fewer than size only when the system cannot translate between the two.
+std::size_t storedtooem(const char* source, std::size_t size, char* destination);
 
 } // namespace platform

@@ -1,38 +1,35 @@
 // Standard output on Windows: a console shows the code page 866 text as the
 // letters its bytes stand for, whatever code page the console or the system
-// is set to; a file or a pipe gets the 866 bytes.
+// is set to; a file or a pipe gets the 866 bytes, with CR LF line ends.
 //
 // Standard error gets the program's words, ASCII, and the system's reason,
 // which may be in the system's own language: a console shows its letters, a
 // file or a pipe gets them in the OEM code page, as cmd's own messages.
+//
+// Each text goes a piece at a time through buffers of fixed size.
 
 #include "output.h"
 #include "codepage.h"
 #include "platform/platform.h"
 
-#include <cerrno>
-#include <climits>
+#include <array>
 #include <cstddef>
-#include <cstdio>
-#include <cstring>
-#include <string>
 #include <string_view>
 
 #include <windows.h>
 
 namespace {
 
+// The reason of the last failed writeout, which lasts until the next call.
+platform::reasontext writefailure{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
 // The system's text for a Windows error code in the language given (0: the
-// system's own, as FormatMessage chooses it), or nothing.
-std::wstring message(DWORD code, DWORD language)
+// system's own, as FormatMessage chooses it), or nothing, also where it is
+// longer than room.
+DWORD message(DWORD code, DWORD language, wchar_t* into, DWORD room)
 {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring result = length > 0 ? std::wstring(text, length) : std::wstring();
-    ::LocalFree(text);
-    return result;
+    return ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, language, into,
+                            room, nullptr);
 }
 
 // Whether handle is a console, not a file, a pipe, or no handle at all.
@@ -42,110 +39,174 @@ bool isconsole(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
+// Writes all size bytes to file, going on from where each write stopped.
+DWORD writeall(HANDLE file, const char* data, DWORD size)
+{
+    while (size > 0) {
+        DWORD written = 0;
+        if (::WriteFile(file, data, size, &written, nullptr) == 0) {
+            return ::GetLastError();
+        }
+        if (written == 0) {
+            // A success that writes nothing would never end; the system has
+            // no reason to give for it.
+            return ERROR_WRITE_FAULT;
+        }
+        data += written;
+        size -= written;
+    }
+    return ERROR_SUCCESS;
+}
+
 // Shows code page 866 text on the console as UTF-16, which the console draws
 // as the letters themselves. The bytes are decoded with the code page they
 // were translated into, not with the console's nor the system's own.
-std::string writeconsole(HANDLE console, const char* data, std::size_t size)
+DWORD writeconsole(HANDLE console, const char* data, std::size_t size)
 {
-    if (size == 0) {
-        return {};
+    std::array<wchar_t, platform::piece> wide{};
+    for (std::size_t done = 0; done < size;) {
+        const int count = static_cast<int>(size - done < platform::piece ? size - done : platform::piece);
+        const int units = platform::widened(platform::oemcodepage, data + done, count, wide.data(), count);
+        if (units <= 0) {
+            return ::GetLastError();
+        }
+        if (const DWORD failed = platform::writewhole(console, wide.data(), static_cast<DWORD>(units))) {
+            return failed;
+        }
+        done += static_cast<std::size_t>(count);
     }
-    if (size > INT_MAX) {
-        return platform::systemreason(ERROR_ARITHMETIC_OVERFLOW);
+    return ERROR_SUCCESS;
+}
+
+// How many of size UTF-8 bytes, at most platform::piece, make whole
+// characters: a piece is not cut inside one, but for a run of bytes that
+// are no character's start, which the system decodes as invalid anyway.
+std::size_t wholecharacters(const char* text, std::size_t size)
+{
+    if (size <= platform::piece) {
+        return size;
     }
-    const std::wstring text = platform::widened(platform::oemcodepage, data, static_cast<int>(size));
-    if (text.empty()) {
-        return platform::systemreason(::GetLastError());
+    std::size_t cut = platform::piece;
+    const auto continues = [text](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U; };
+    while (cut > platform::piece - 3 && continues(cut)) {
+        --cut;
     }
-    return platform::writewhole(console, text);
+    return continues(cut) ? platform::piece : cut;
 }
 
 } // namespace
 
 namespace platform {
 
-std::string systemreason(DWORD code)
+DWORD writewhole(HANDLE console, const wchar_t* text, DWORD size, consolewriter write)
 {
-    return reason(code, message);
+    while (size > 0) {
+        DWORD written = 0;
+        if (write(console, text, size, &written, nullptr) == 0) {
+            return ::GetLastError();
+        }
+        if (written == 0) {
+            return ERROR_WRITE_FAULT;
+        }
+        text += written;
+        size -= written;
+    }
+    return ERROR_SUCCESS;
 }
 
-std::string reason(DWORD code, messagelookup look)
+DWORD writetext(HANDLE file, const char* data, std::size_t size)
 {
-    std::wstring text = look(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-    if (text.empty()) {
-        text = look(code, 0);
+    // Room for a piece whose every byte is a line end.
+    std::array<char, 2 * piece> lines{};
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < size; ++at) {
+        if (data[at] == '\n') {
+            lines[used++] = '\r';
+        }
+        lines[used++] = data[at];
+        if (used >= lines.size() - 1 || at + 1 == size) {
+            if (const DWORD failed = writeall(file, lines.data(), static_cast<DWORD>(used))) {
+                return failed;
+            }
+            used = 0;
+        }
     }
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) {
-        text.pop_back();
+    return ERROR_SUCCESS;
+}
+
+const char* systemreason(DWORD code, reasontext& into)
+{
+    return reason(code, message, into);
+}
+
+const char* reason(DWORD code, messagelookup look, reasontext& into)
+{
+    std::array<wchar_t, messageroom> text{};
+    DWORD length = look(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text.data(), messageroom);
+    if (length == 0) {
+        length = look(code, 0, text.data(), messageroom);
     }
-    const std::string result = narrowed(CP_UTF8, text);
-    return result.empty() ? "error " + std::to_string(code) : result;
+    length = length < messageroom ? length : messageroom;
+    while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' || text[length - 1] == L'.')) {
+        --length;
+    }
+    // Every UTF-16 unit is at most three bytes of UTF-8.
+    const int size = length == 0 ? 0
+                                 : ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(length), into.data(),
+                                                         static_cast<int>(into.size() - 1), nullptr, nullptr);
+    if (size > 0) {
+        into[static_cast<std::size_t>(size)] = '\0';
+        return into.data();
+    }
+    // "error N", the digits written from the end.
+    std::array<char, 10> digits{};
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + code % 10);
+        code /= 10;
+    } while (code != 0);
+    std::size_t at = 0;
+    for (const char c : std::string_view("error ")) {
+        into[at++] = c;
+    }
+    while (count > 0) {
+        into[at++] = digits[--count];
+    }
+    into[at] = '\0';
+    return into.data();
 }
 
 const char* writeout(const char* data, std::size_t size)
 {
-    // The reason lasts until the next call.
-    static std::string said;
-    said = writeouttext(data, size);
-    return said.empty() ? nullptr : said.c_str();
-}
-
-std::string writeouttext(const char* data, std::size_t size)
-{
-    // Every run goes one way or the other whole, and nothing waits in the C
-    // runtime's buffer to cross with what goes to the console.
+    // Every run goes one way or the other whole.
     const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (isconsole(out)) {
-        return writeconsole(out, data, size);
-    }
-    // A file or a pipe: through the C runtime's stdout, in text mode, so each
-    // line end becomes CR LF, as Windows programs write text. Where the
-    // runtime's write met an error of the system's, the system's reason: for
-    // a pipe that is being closed the runtime itself says only EINVAL.
-    errno = 0;
-    ::SetLastError(ERROR_SUCCESS);
-    if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
-        const DWORD code = ::GetLastError();
-        return code != ERROR_SUCCESS ? systemreason(code) : std::strerror(errno != 0 ? errno : EIO);
-    }
-    return {};
-}
-
-std::string writewhole(HANDLE console, const std::wstring& text, consolewriter write)
-{
-    const wchar_t* left = text.data();
-    auto leftsize = static_cast<DWORD>(text.size());
-    while (leftsize > 0) {
-        DWORD written = 0;
-        if (write(console, left, leftsize, &written, nullptr) == 0) {
-            return systemreason(::GetLastError());
-        }
-        if (written == 0) {
-            // A success that writes nothing would never end; the system has
-            // no reason to give for it.
-            return systemreason(ERROR_WRITE_FAULT);
-        }
-        left += written;
-        leftsize -= written;
-    }
-    return {};
+    const DWORD failed = isconsole(out) ? writeconsole(out, data, size) : writetext(out, data, size);
+    return failed == ERROR_SUCCESS ? nullptr : systemreason(failed, writefailure);
 }
 
 void writeerror(std::string_view line)
 {
-    const std::wstring wide =
-        line.empty() ? std::wstring() : widened(CP_UTF8, line.data(), static_cast<int>(line.size()));
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (isconsole(error)) {
-        // All of it, as for standard output; where that fails, there is
-        // nowhere left to say so.
-        static_cast<void>(writewhole(error, wide));
-        return;
+    const bool console = isconsole(error);
+    std::array<wchar_t, piece> wide{};
+    // Every UTF-16 unit is at most three bytes in any OEM code page, UTF-8
+    // among them.
+    std::array<char, 3 * piece> oem{};
+    while (!line.empty()) {
+        const std::size_t count = wholecharacters(line.data(), line.size());
+        const int units =
+            widened(CP_UTF8, line.data(), static_cast<int>(count), wide.data(), static_cast<int>(wide.size()));
+        line.remove_prefix(count);
+        // Where a piece fails, there is nowhere left to say so.
+        if (console) {
+            static_cast<void>(writewhole(error, wide.data(), static_cast<DWORD>(units)));
+            continue;
+        }
+        const int bytes = units == 0 ? 0
+                                     : ::WideCharToMultiByte(CP_OEMCP, 0, wide.data(), units, oem.data(),
+                                                             static_cast<int>(oem.size()), nullptr, nullptr);
+        static_cast<void>(writetext(error, oem.data(), static_cast<std::size_t>(bytes)));
     }
-    // In text mode, so that the line end is CR LF.
-    const std::string oem = narrowed(CP_OEMCP, wide);
-    std::fwrite(oem.data(), 1, oem.size(), stderr);
-    std::fflush(stderr);
 }
 
 } // namespace platform
