@@ -141,10 +141,6 @@ function(shipasdistributed target)
     target_link_options(${target} PRIVATE ${distributionlink})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     if(WIN32)
-        # A map of the link, beside the program, which names every archive
-        # member linked in: the notice check reads what third-party code
-        # the program holds from it.
-        target_link_options(${target} PRIVATE -Wl,-Map=$<TARGET_FILE:${target}>.map)
         set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.sourcedate)
         file(CONFIGURE OUTPUT ${stamp} CONTENT "$ENV{SOURCE_DATE_EPOCH}\n")
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${stamp})
