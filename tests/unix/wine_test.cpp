@@ -1,6 +1,7 @@
-// The 32-bit Windows program end to end under Wine, on a system set up for
-// Russian and on systems that are not: on a pipe without console input, and
-// in a console on a pseudo-terminal, whatever the console's code page.
+// A Windows program, 32-bit or 64-bit, end to end under Wine, on a system
+// set up for Russian and on systems that are not: on a pipe without console
+// input, and in a console on a pseudo-terminal, whatever the console's code
+// page.
 
 #include "harness.h"
 
@@ -373,6 +374,20 @@ TEST(wait, thekeyisnotechoed)
     rows expected = threelines;
     expected.emplace_back("key presses left: 0");
     EXPECT_EQ(run.settledscreen(), expected);
+}
+
+// While the program waits, the console gives each key as it is pressed (no
+// line input), shows none (no echo) and gives Ctrl+C as a key, not a signal
+// (no processed input); once it has ended, its mode is as it was found.
+TEST(wait, theconsolesmodeisthewaitsduringitandasfoundafter)
+{
+    terminalrun run(inconsole("modes"));
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(run.shows("during the wait: line input off, echo off, processed input off"))
+        << ::testing::PrintToString(run.screen());
+    run.type("k");
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+    EXPECT_TRUE(run.shows("after the program: as found")) << ::testing::PrintToString(run.screen());
 }
 
 // Keys that come after a paste, later than the follow-up time, are not part

@@ -16,6 +16,12 @@
 //                               are typed then; once it has ended, the same
 //                               as keysleft when a key has come, or after
 //                               five seconds without one
+//   inconsole modes PROGRAM     says the console's input mode while the
+//                               program reads it for its key, "during the
+//                               wait: line input off, echo off, processed
+//                               input off" (or on), and once it has ended
+//                               "after the program: as found" (or how it
+//                               was changed)
 //   inconsole cmd LINE          runs the line through cmd /c, as typed at its
 //                               prompt or written in a batch file
 
@@ -73,6 +79,12 @@ void untilwaiting(HANDLE process)
     }
 }
 
+// Says one mode of the console's input, on or off, as the console has it.
+const char* onoff(DWORD mode, DWORD flag)
+{
+    return (mode & flag) != 0 ? "on" : "off";
+}
+
 int fail(const char* what)
 {
     std::fprintf(stderr, "inconsole: %s failed: error %lu\n", what, ::GetLastError());
@@ -85,7 +97,8 @@ int main(int argc, char** argv)
 {
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: inconsole CODEPAGE|chcpCODEPAGE|conin|keysleft|keyslater PROGRAM | inconsole cmd LINE\n");
+                     "usage: inconsole CODEPAGE|chcpCODEPAGE|conin|keysleft|keyslater|modes PROGRAM | inconsole cmd "
+                     "LINE\n");
         return 2;
     }
     const std::string how = argv[1];
@@ -102,7 +115,7 @@ int main(int argc, char** argv)
         startup.hStdInput = inherited(::GetStdHandle(STD_INPUT_HANDLE));
         startup.hStdOutput = input;
         startup.hStdError = inherited(::GetStdHandle(STD_ERROR_HANDLE));
-    } else if (how == "keysleft" || how == "keyslater" || how == "cmd") {
+    } else if (how == "keysleft" || how == "keyslater" || how == "modes" || how == "cmd") {
         // The console as it is.
     } else if (how.rfind("chcp", 0) == 0) {
         const auto codepage = static_cast<UINT>(std::strtoul(how.c_str() + 4, nullptr, 10));
@@ -119,6 +132,9 @@ int main(int argc, char** argv)
         program = nullptr; // found on the path
         commandline = std::string("cmd /c ") + argv[2];
     }
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD found = 0;
+    ::GetConsoleMode(input, &found);
     PROCESS_INFORMATION started{};
     if (::CreateProcessA(program, commandline.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)
         == 0) {
@@ -129,7 +145,24 @@ int main(int argc, char** argv)
         std::printf("\nthe program waits\n");
         std::fflush(stdout);
     }
+    if (how == "modes") {
+        untilwaiting(started.hProcess);
+        DWORD during = 0;
+        ::GetConsoleMode(input, &during);
+        std::printf("\nduring the wait: line input %s, echo %s, processed input %s\n", onoff(during, ENABLE_LINE_INPUT),
+                    onoff(during, ENABLE_ECHO_INPUT), onoff(during, ENABLE_PROCESSED_INPUT));
+        std::fflush(stdout);
+    }
     ::WaitForSingleObject(started.hProcess, INFINITE);
+    if (how == "modes") {
+        DWORD after = 0;
+        ::GetConsoleMode(input, &after);
+        if (after == found) {
+            std::printf("\nafter the program: as found\n");
+        } else {
+            std::printf("\nafter the program: 0x%lx, found 0x%lx\n", after, found);
+        }
+    }
     DWORD status = 2;
     ::GetExitCodeProcess(started.hProcess, &status);
     if (how == "keyslater") {
