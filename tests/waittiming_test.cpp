@@ -73,7 +73,9 @@ TEST_P(timing, sayshowlongtowaitformore)
         }
     }
     const milliseconds wait = timing.wait(start + milliseconds{c.asked});
-    const int said = wait == waittiming::over ? over : wait == waittiming::forever ? forever : static_cast<int>(wait.count());
+    const int said = wait == waittiming::over ? over
+        : wait == waittiming::forever         ? forever
+                                              : static_cast<int>(wait.count());
     EXPECT_EQ(said, c.expected);
 }
 

@@ -34,6 +34,11 @@ BOOL WINAPI partialconsole(HANDLE /*console*/, const VOID* text, DWORD size, LPD
     return TRUE;
 }
 
+// ERROR_SUCCESS and ERROR_ACCESS_DENIED, whose definitions' suffix
+// clang-tidy would report.
+constexpr DWORD success = 0;
+constexpr DWORD denied = 5;
+
 struct consolecase {
     const char* name;
     DWORD mosteach;
@@ -56,10 +61,10 @@ TEST(console, writesallofatextthatittakesinparts)
         const DWORD failure =
             platform::writewhole(nullptr, text.data(), static_cast<DWORD>(text.size()), partialconsole);
         if (c.written) {
-            EXPECT_EQ(failure, static_cast<DWORD>(ERROR_SUCCESS)) << c.name;
+            EXPECT_EQ(failure, success) << c.name;
             EXPECT_TRUE(shown == text) << c.name << ": the console was not given the text once, in order";
         } else {
-            EXPECT_NE(failure, static_cast<DWORD>(ERROR_SUCCESS)) << c.name << ": a write that failed was not said";
+            EXPECT_NE(failure, success) << c.name << ": a write that failed was not said";
         }
     }
 }
@@ -91,8 +96,6 @@ DWORD texts(DWORD /*code*/, DWORD language, wchar_t* into, DWORD room)
 
 TEST(reason, isinenglishorelseinthesystemsownlanguage)
 {
-    // ERROR_ACCESS_DENIED, whose definition's suffix clang-tidy would report.
-    constexpr DWORD denied = 5;
     const struct {
         const char* name;
         bool english;
@@ -117,7 +120,6 @@ TEST(reason, isinenglishorelseinthesystemsownlanguage)
     platform::reasontext into{};
     EXPECT_STREQ(platform::reason(4294967295U, texts, into), "error 4294967295");
 }
-
 
 // What a file on standard error gets of a line of the program's, which ends
 // in the system's reason: the OEM code page's bytes, 866's on the Russian

@@ -67,6 +67,9 @@ TEST(keypresses, counttheendingpressesofarunofrecords)
     }
 }
 
+// ERROR_ACCESS_DENIED, whose definition's suffix clang-tidy would report.
+constexpr DWORD denied = 5;
+
 // A stand-in console: the modes it was set to, in order, and whether it
 // takes them.
 std::vector<std::pair<HANDLE, DWORD>> modesset;
@@ -76,7 +79,7 @@ BOOL WINAPI standinmode(HANDLE console, DWORD mode)
 {
     modesset.emplace_back(console, mode);
     if (!takesmodes) {
-        ::SetLastError(ERROR_ACCESS_DENIED);
+        ::SetLastError(denied);
         return FALSE;
     }
     return TRUE;
@@ -95,7 +98,7 @@ TEST(consoleended, putsthemodefoundbackoneveryeventandhandsiton)
         const char* name;
         DWORD event;
     } events[] = {
-        {"ctrlc", CTRL_C_EVENT},       {"ctrlbreak", CTRL_BREAK_EVENT},       {"close", CTRL_CLOSE_EVENT},
+        {"ctrlc", CTRL_C_EVENT},       {"ctrlbreak", CTRL_BREAK_EVENT},   {"close", CTRL_CLOSE_EVENT},
         {"logoff", CTRL_LOGOFF_EVENT}, {"shutdown", CTRL_SHUTDOWN_EVENT},
     };
     for (const auto& e : events) {
@@ -119,7 +122,7 @@ TEST(holdconsole, aconsolethatrefusesthewaitsmodeisnotheld)
     modesset.clear();
     takesmodes = false;
     EXPECT_FALSE(platform::holdconsole(standin, found, waits, standinmode));
-    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(::GetLastError(), denied);
     EXPECT_EQ(platform::consoleended(CTRL_BREAK_EVENT), FALSE);
     EXPECT_EQ(modesset, (modes{{standin, waits}})) << "a mode was set on a console that is not held";
     takesmodes = true;
@@ -132,7 +135,7 @@ TEST(releaseconsole, saysamodethatcouldnotbeputback)
     ASSERT_TRUE(platform::holdconsole(standin, found, waits, standinmode));
     takesmodes = false;
     EXPECT_FALSE(platform::releaseconsole());
-    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(::GetLastError(), denied);
     takesmodes = true;
 }
 

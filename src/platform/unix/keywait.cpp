@@ -76,7 +76,8 @@ void readkey(int fd, const platform::keygrammar& grammar)
     for (;;) {
         const std::chrono::milliseconds wait = timing.wait(now);
         if (wait == platform::waittiming::over
-            || (wait != platform::waittiming::forever && !platform::ready(fd, POLLIN, static_cast<int>(wait.count())))) {
+            || (wait != platform::waittiming::forever
+                && !platform::ready(fd, POLLIN, static_cast<int>(wait.count())))) {
             return;
         }
         const ssize_t got = readsome(fd, chunk.data(), chunk.size());
