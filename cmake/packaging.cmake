@@ -1,6 +1,6 @@
 # What a user installs, and the packages that carry it: from the release
 # builds a Debian package (cpack -G DEB) and an rpm (cpack -G RPM), from the
-# windows-release build a zip (cpack -G ZIP). debian/ is also the source
+# windows-release and windows64-release builds a zip each (cpack -G ZIP). debian/ is also the source
 # package that dpkg-buildpackage builds; the packages here take its control
 # fields, changelog and copyright from there.
 #
@@ -42,7 +42,12 @@ if(WIN32)
         install(FILES ${PROJECT_BINARY_DIR}/${name}.txt DESTINATION .)
     endforeach()
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
+    # win32 or win64, as Windows programs' downloads are named.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+    else()
+        set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
+    endif()
 else()
     install(TARGETS sumlists RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sumlists)
 
