@@ -39,12 +39,15 @@ bool isconsole(HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// Writes all size bytes to file, going on from where each write stopped.
-DWORD writeall(HANDLE file, const char* data, DWORD size)
+// Writes all size units of data (bytes to a file, UTF-16 units to a
+// console) through write, WriteFile or a console writer, going on from where
+// each write stopped. Returns ERROR_SUCCESS or the system's error code.
+template <typename unit, typename writer>
+DWORD writeeach(writer write, HANDLE to, const unit* data, DWORD size)
 {
     while (size > 0) {
         DWORD written = 0;
-        if (::WriteFile(file, data, size, &written, nullptr) == 0) {
+        if (write(to, data, size, &written, nullptr) == 0) {
             return ::GetLastError();
         }
         if (written == 0) {
@@ -100,18 +103,7 @@ namespace platform {
 
 DWORD writewhole(HANDLE console, const wchar_t* text, DWORD size, consolewriter write)
 {
-    while (size > 0) {
-        DWORD written = 0;
-        if (write(console, text, size, &written, nullptr) == 0) {
-            return ::GetLastError();
-        }
-        if (written == 0) {
-            return ERROR_WRITE_FAULT;
-        }
-        text += written;
-        size -= written;
-    }
-    return ERROR_SUCCESS;
+    return writeeach(write, console, text, size);
 }
 
 DWORD writetext(HANDLE file, const char* data, std::size_t size)
@@ -125,7 +117,7 @@ DWORD writetext(HANDLE file, const char* data, std::size_t size)
         }
         lines[used++] = data[at];
         if (used >= lines.size() - 1 || at + 1 == size) {
-            if (const DWORD failed = writeall(file, lines.data(), static_cast<DWORD>(used))) {
+            if (const DWORD failed = writeeach(::WriteFile, file, lines.data(), static_cast<DWORD>(used))) {
                 return failed;
             }
             used = 0;
