@@ -115,9 +115,10 @@ TEST(signals, anignoredsignalstaysignored)
 }
 
 // Stops and continues during the wait, one after another: while stopped by
-// SIGTSTP the terminal is as found, once continued the wait's mode is back,
-// and after the key the terminal is as found. SIGSTOP has no handler, and
-// leaves the wait's mode on while stopped.
+// SIGTSTP, SIGTTIN or SIGTTOU (sent with kill, as from another shell) the
+// terminal is as found, once continued the wait's mode is back, and after
+// the key the terminal is as found. SIGSTOP has no handler, and leaves the
+// wait's mode on while stopped.
 struct signalstep {
     int signo;
     bool stops;
@@ -145,7 +146,7 @@ TEST_P(stopandcontinue, leavetheterminalasfoundwhilestoppedandafterthekey)
         run.program->send(step.signo);
         if (step.stops) {
             ASSERT_TRUE(run.program->stopped(bound)) << signalname(step.signo);
-            if (step.signo == SIGTSTP) {
+            if (step.signo != SIGSTOP) {
                 EXPECT_TRUE(run.attributesasbefore()) << "while stopped";
             }
         } else {
@@ -161,8 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(stopcase{"continuealone", {{SIGCONT, false}}},
                       stopcase{"stopthencontinue", {{SIGSTOP, true}, {SIGCONT, false}}},
                       stopcase{"tstptwice", {{SIGTSTP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}},
-                      stopcase{"tstpafterstop",
-                               {{SIGSTOP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}}),
+                      stopcase{"tstpafterstop", {{SIGSTOP, true}, {SIGCONT, false}, {SIGTSTP, true}, {SIGCONT, false}}},
+                      stopcase{"ttinthencontinue", {{SIGTTIN, true}, {SIGCONT, false}}},
+                      stopcase{"ttouthencontinue", {{SIGTTOU, true}, {SIGCONT, false}}},
+                      stopcase{"ttinafterttou",
+                               {{SIGTTOU, true}, {SIGCONT, false}, {SIGTTIN, true}, {SIGCONT, false}}}),
     casename);
 
 TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
@@ -310,6 +314,21 @@ TEST(signals, asignalendstheprogramwhiletheterminaltakesnooutput)
         << "the program did not end while the terminal took no output";
     run.flow(TCOON);
     EXPECT_TRUE(run.attributesasbefore());
+}
+
+// A stack overflow in the wait (tests/unix/overflow.cpp, preloaded): the
+// handler runs on a stack of its own, puts the terminal back, and the
+// program ends by SIGSEGV.
+TEST(signals, astackoverflowputstheterminalback)
+{
+    std::vector<std::string> variables = sanitizersleavesignals();
+    variables.insert(variables.end(),
+                     {"LC_ALL=C.UTF-8", preloading(OVERFLOW), "ASAN_OPTIONS=verify_asan_link_order=0"});
+    terminalrun run(commandline({SUMLISTS}, variables));
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    EXPECT_TRUE(killedby(run.program->wait(bound), SIGSEGV));
+    EXPECT_TRUE(run.attributesasbefore()) << "the terminal was left in the wait's mode";
 }
 
 // ---- Interrupted by a handler without SA_RESTART ----

@@ -4,12 +4,12 @@
 #include "charset.h"
 #include "isterminal.h"
 #include "keygrammar.h"
+#include "now.h"
 #include "platform/pastelimits.h"
 #include "platform/platform.h"
 #include "platform/waittiming.h"
 #include "ready.h"
 #include "terminalmode.h"
-#include "viasyscall.h"
 #include "waitmode.h"
 
 #include <algorithm>
@@ -71,8 +71,9 @@ void readkey(int fd, const platform::keygrammar& grammar)
     std::size_t keysize = 0;
     std::array<char, 4096> chunk{};
     // When the last read came: the wait is asked right after it, so the
-    // clock is read once a read.
-    clock::time_point now{};
+    // clock is read once a read. Read once before the key too, so that the
+    // C library's clock_gettime is bound by then, not on the key's way.
+    clock::time_point now = platform::now();
     for (;;) {
         const std::chrono::milliseconds wait = timing.wait(now);
         if (wait == platform::waittiming::over

@@ -8,7 +8,7 @@
 
 #include <poll.h>
 
-#include "viasyscall.h"
+#include "now.h"
 
 namespace platform {
 

@@ -8,12 +8,10 @@
 // sigprocmask, getpid, kill, raise, and the C library's SIGRTMIN and
 // SIGRTMAX.
 //
-// The actions replaced are read, and put back, with the rt_sigaction system
-// call itself, as the kernel holds them: what goes back is exactly what was
-// there, restorer and all, without the C library's conversion of its own
-// struct sigaction each way (which copies a 128-byte mask), on the way from
-// the key to the end. The handlers themselves are installed through
-// sigaction, which gives them the C library's restorer.
+// Each handler is installed by one sigaction call, which returns the action
+// it replaces; where that was someone else's, it goes back at once. The
+// handlers run on a signal stack of their own, so that they run also when
+// the program's stack has overflowed.
 
 #include "signals.h"
 
@@ -23,7 +21,6 @@
 #include <cstddef>
 #include <iterator>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -65,7 +62,10 @@ constexpr int ending[] = {
     SIGEMT,
 #endif
 };
-constexpr int jobcontrol[] = {SIGTSTP, SIGCONT};
+// The signals that stop the program, which the wait handles alike, and the
+// one that continues it.
+constexpr int stopsignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int jobcontrol[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 // Room for the real-time signals: Linux has 31 for programs (glibc keeps
 // 32 and 33 for itself), FreeBSD 62.
 constexpr std::size_t realtimesignals = 64;
@@ -85,38 +85,24 @@ void eachending(function f)
 #endif
 }
 
-// A signal's action as the kernel holds it: the handler first, then the
-// flags, then the restorer and the mask, on every architecture the program
-// is built for; room for more, which is not read. Only the handler and the
-// flags are looked at.
-struct kernelaction {
-    void (*handler)(int);
-    unsigned long flags;
-    unsigned long rest[4];
-};
-// The size of the kernel's mask, which rt_sigaction is given: 64 signals.
-constexpr long kernelmasksize = 8;
-
-// Reads signo's action, or writes it, through rt_sigaction.
-bool readaction(int signo, kernelaction& action)
-{
-    return ::syscall(SYS_rt_sigaction, signo, nullptr, &action, kernelmasksize) == 0;
-}
-void writeaction(int signo, const kernelaction& action)
-{
-    ::syscall(SYS_rt_sigaction, signo, &action, nullptr, kernelmasksize);
-}
-
 // A signal's action before the wait changed it.
 struct savedaction {
     int signo;
-    kernelaction action;
+    struct sigaction action;
 };
+
+// The handlers' stack: room for a handler's work and the lazy binding of
+// the C library's functions it calls, which saves the processor's whole
+// state, several KiB on a processor with wide vector registers. Not
+// SIGSTKSZ, which is no constant in glibc 2.34 and later. Its pages are
+// the system's only once a signal comes.
+constexpr std::size_t handlerstacksize = 64 * 1024;
 
 // The handlers' state. It lives at file scope because the handlers can
 // reach nothing else; it is changed only with the held signals blocked, and
-// no handler runs inside another, so each finds it as the one before it left
-// it.
+// every handler runs with them blocked, so each finds it as the one before
+// it left it; but for the stop handler, which lets SIGCONT's in while the
+// program is stopped, and reads what that one sets.
 struct signalstate {
     platform::signals::actions calls;
     // Whether the stop handler runs, and whether a SIGCONT came meanwhile.
@@ -129,6 +115,11 @@ struct signalstate {
     // previous. Sized by the signals handled.
     std::array<savedaction, std::size(ending) + std::size(jobcontrol) + realtimesignals> previous;
     std::size_t count;
+    // The signal stack the wait found, to be put back, and whether the
+    // handlers' own replaced it.
+    stack_t previousstack;
+    int ownstack;
+    alignas(16) char handlerstack[handlerstacksize];
 };
 
 signalstate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
@@ -155,8 +146,11 @@ void mask(int how, int signo)
     ::sigprocmask(how, &set, nullptr);
 }
 
-// SIGTSTP: the terminal is put back and the program stops, as the default
-// action would, then takes the wait's mode up again.
+// SIGTSTP, SIGTTIN and SIGTTOU: the terminal is put back and the program
+// stops by the same signal, as the default action would (the shell says why
+// it stopped), then takes the wait's mode up again. The kernel sends SIGTTIN
+// to a read of the terminal in the background, after bg: stopped then, the
+// read is taken up again in the foreground.
 //
 // A stop signal, once sent, discards a SIGCONT that is pending, even a
 // blocked one; and a SIGCONT discards a pending stop signal. So SIGCONT is
@@ -165,7 +159,7 @@ void mask(int how, int signo)
 // stop, or continues the program once it is stopped. Either way the program
 // is not left stopped after a SIGCONT, but for one that the system is still
 // delivering in the instant the stop is sent, which it discards.
-void onstop(int /*signo*/)
+void onstop(int signo)
 {
     const int saved = errno;
     state.calls.stopping();
@@ -179,23 +173,23 @@ void onstop(int /*signo*/)
     stop.sa_handler = SIG_DFL;
     ::sigemptyset(&stop.sa_mask);
     struct sigaction mine {};
-    if (::sigaction(SIGTSTP, &stop, &mine) == 0) {
-        // Pending: SIGTSTP is blocked in its handler. Sent with kill, not
+    if (::sigaction(signo, &stop, &mine) == 0) {
+        // Pending: the signal is blocked in its handler. Sent with kill, not
         // raise: the C library's raise blocks every signal around its own
         // send, and a SIGCONT that came then would be pending when the stop
         // discards it.
-        ::kill(::getpid(), SIGTSTP);
+        ::kill(::getpid(), signo);
         if (state.continued != 0) {
             // Continued before the stop was sent: ignoring the signal
             // discards it.
             struct sigaction ignore = stop;
             ignore.sa_handler = SIG_IGN;
-            ::sigaction(SIGTSTP, &ignore, nullptr);
+            ::sigaction(signo, &ignore, nullptr);
         } else {
-            mask(SIG_UNBLOCK, SIGTSTP); // stopped here until SIGCONT
+            mask(SIG_UNBLOCK, signo); // stopped here until SIGCONT
         }
         ::sigprocmask(SIG_SETMASK, &inhandler, nullptr);
-        ::sigaction(SIGTSTP, &mine, nullptr);
+        ::sigaction(signo, &mine, nullptr);
     }
     state.stopping = 0;
 
@@ -219,9 +213,9 @@ void oncontinue(int /*signo*/)
 }
 
 // Whether an action is the system's default for its signal.
-bool isdefault(const kernelaction& action)
+bool isdefault(const struct sigaction& action)
 {
-    return (action.flags & SA_SIGINFO) == 0 && action.handler == SIG_DFL;
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
 }
 
 // Installs handler for signo, with the held signals blocked while it runs,
@@ -236,19 +230,21 @@ void installone(int signo, void (*handler)(int), int flags)
     }
     savedaction& saved = state.previous[state.count];
     saved.signo = signo;
-    if (!readaction(signo, saved.action) || (signo != SIGCONT && !isdefault(saved.action))) {
-        return;
-    }
     struct sigaction action {};
     action.sa_handler = handler;
     // No handler runs inside another, and none can be stopped by SIGTTOU.
     action.sa_mask = state.held;
-    action.sa_flags = flags;
-    // The signals are held off by the caller, so that none comes between
-    // the reading and the change.
-    if (::sigaction(signo, &action, nullptr) == 0) {
-        ++state.count;
+    action.sa_flags = flags | SA_ONSTACK;
+    if (::sigaction(signo, &action, &saved.action) != 0) {
+        return;
     }
+    if (signo != SIGCONT && !isdefault(saved.action)) {
+        // Someone else's, theirs again: the signals are held off by the
+        // caller, so none came meanwhile.
+        ::sigaction(signo, &saved.action, nullptr);
+        return;
+    }
+    ++state.count;
 }
 
 } // namespace
@@ -277,17 +273,33 @@ void install(const actions& calls)
     state.calls = calls;
     held();
     state.count = 0;
+    // The handlers' own stack, unless the program has one already (a
+    // sanitizer's runtime, say), which its own handlers need.
+    state.ownstack = 0;
+    stack_t own{};
+    own.ss_sp = state.handlerstack;
+    own.ss_size = sizeof state.handlerstack;
+    if (::sigaltstack(nullptr, &state.previousstack) == 0 && (state.previousstack.ss_flags & SS_DISABLE) != 0
+        && ::sigaltstack(&own, nullptr) == 0) {
+        state.ownstack = 1;
+    }
     eachending([](int signo) { installone(signo, onending, SA_RESETHAND); });
-    installone(SIGTSTP, onstop, 0);
+    for (const int signo : stopsignals) {
+        installone(signo, onstop, 0);
+    }
     installone(SIGCONT, oncontinue, 0);
 }
 
 void restore()
 {
     for (std::size_t at = 0; at < state.count; ++at) {
-        writeaction(state.previous[at].signo, state.previous[at].action);
+        ::sigaction(state.previous[at].signo, &state.previous[at].action, nullptr);
     }
     state.count = 0;
+    if (state.ownstack != 0) {
+        ::sigaltstack(&state.previousstack, nullptr);
+        state.ownstack = 0;
+    }
 }
 
 } // namespace platform::signals

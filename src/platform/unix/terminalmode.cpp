@@ -3,10 +3,9 @@
 // foreground process group and put back as found.
 //
 // Everything here is async-signal-safe: tcgetattr, tcsetattr, tcgetpgrp,
-// getpgid (through syscall), open, write and poll.
+// getpgrp, open, write, poll and clock_gettime.
 
 #include "terminalmode.h"
-#include "viasyscall.h"
 
 #include <cerrno>
 #include <csignal>
@@ -96,7 +95,7 @@ bool same(const termios& left, const termios& right)
 // then are its settings the program's to change.
 bool ours()
 {
-    return ::tcgetpgrp(STDIN_FILENO) == platform::ownprocessgroup();
+    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
 }
 
 // Sets the terminal's settings at once (TCSANOW rather than TCSAFLUSH, so a

@@ -9,8 +9,8 @@ namespace platform {
 // lives and the program has the terminal, and put back as found however the
 // program ends or stops meanwhile: when this ends; on every signal whose
 // default action ends the program, which then ends it as it would have; and
-// on SIGTSTP, after which the wait's mode is taken up again once the program
-// is continued. SIGKILL and SIGSTOP have no handler, and cannot put the
+// on SIGTSTP, SIGTTIN and SIGTTOU, after which the wait's mode is taken up
+// again once the program is continued. SIGKILL and SIGSTOP have no handler, and cannot put the
 // terminal back.
 //
 // The terminal is touched only while the program is in its foreground process
