@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +102,24 @@ struct localecase {
     // terminal gets its bytes in.
     rows screen;
     std::string charset;
+    // Where the locale is named by an alias (locale.alias), the name: a
+    // system without the alias (Debian unstable's C library ships no
+    // locale.alias) has no such locale, and the name is then an unknown one
+    // without a set.
+    const char* alias = nullptr;
 };
+
+// Whether the C library knows a locale by name, as the program would look
+// it up: with the test's own LOCPATH, which the program inherits.
+bool knownlocale(const char* name)
+{
+    const locale_t found = ::newlocale(LC_CTYPE_MASK, name, nullptr);
+    if (found == nullptr) {
+        return false;
+    }
+    ::freelocale(found);
+    return true;
+}
 
 void PrintTo(const localecase& c, std::ostream* out)
 {
@@ -113,9 +131,16 @@ class terminalcharset : public ::testing::TestWithParam<localecase> {};
 TEST_P(terminalcharset, showsthecaptionsinit)
 {
     const localecase& c = GetParam();
+    const bool unknownalias = c.alias != nullptr && !knownlocale(c.alias);
+    if (unknownalias) {
+        RecordProperty("note", std::string("this system has no locale alias ") + c.alias
+                                   + ": the name is an unknown one without a set, shown as on a UTF-8 terminal");
+    }
     terminalrun run(commandline({SUMLISTS}, c.variables));
     ASSERT_TRUE(run.started());
-    if (c.charset.empty()) {
+    if (unknownalias) {
+        EXPECT_EQ(run.shown(threelines), threelines);
+    } else if (c.charset.empty()) {
         EXPECT_EQ(run.shown(c.screen), c.screen);
     } else {
         // With the request for bracketed paste, which comes with the wait.
@@ -145,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(sumlists, terminalcharset,
                                            localecase{"installedkoi8r", {"LC_ALL=ru_RU.KOI8-R"}, {}, "KOI8-R"},
                                            // A name without a set that names an installed locale
                                            // (locale.alias: ru_RU.KOI8-R).
-                                           localecase{"aliasofaninstalledlocale", {"LANG=russian"}, {}, "KOI8-R"},
+                                           localecase{"aliasofaninstalledlocale", {"LANG=russian"}, {}, "KOI8-R",
+                                                      "russian"},
                                            // A set without Cyrillic: one '?' for each letter.
                                            localecase{"latin1", {"LC_ALL=zz_ZZ.ISO-8859-1"}, questionmarks, ""}),
                          casename);

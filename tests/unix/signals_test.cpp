@@ -187,7 +187,10 @@ TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
 
 // The program as job 1 of a bash script with job control, on a terminal the
 // shell has as its controlling one, as at an interactive shell. The script
-// runs script, then says how the job ended ("ended STATUS").
+// runs script, then says how the job ended ("ended STATUS"). What the script
+// says starts a row of its own (say), as the program's last line has no line
+// end, and a shell may or may not say on the terminal that the job stopped
+// ("[1]+  Stopped", which bash 5.2.37 and later leave out here).
 commandline injob(const std::string& script)
 {
     // wait reports a stop of the job too (128 + SIGSTOP, SIGTSTP, SIGTTIN,
@@ -196,9 +199,10 @@ commandline injob(const std::string& script)
     // it may do first, it has forgotten the job: wait then says 127.
     const std::string preamble =
         "set -m\n"
+        "say() { printf '\\n%s\\n' \"$*\"; }\n"
         "ended() {\n"
         "  while wait %1 2>/dev/null; s=$?; [ $s -ge 147 ] && [ $s -le 150 ]; do sleep 0.01; done\n"
-        "  echo \"ended $s\"\n"
+        "  say \"ended $s\"\n"
         "}\n"
         "stopped() { until [[ $(jobs -l %1) == *Stopped* ]]; do sleep 0.01; done; }\n";
     return commandline({"/bin/bash", "-c", preamble + script, "bash", SUMLISTS},
@@ -254,19 +258,19 @@ INSTANTIATE_TEST_SUITE_P(
     sumlists, jobcontrol,
     ::testing::Values(
         // kill %1 sends SIGTERM, then SIGCONT to a stopped job.
-        jobcase{"stoppedthenkilled", "\"$1\"; echo \"stopped $?\"; kill %1; ended", true, false, "ended 143",
+        jobcase{"stoppedthenkilled", "\"$1\"; say \"stopped $?\"; kill %1; ended", true, false, "ended 143",
                 "Terminated"},
         jobcase{"inthebackgroundthenkilled", "\"$1\" & stopped; kill %1; ended", false, false, "ended 143",
                 "Terminated"},
         jobcase{"stoppedthenbackgroundthenforeground",
-                "\"$1\"; echo \"stopped $?\"; bg %1 >/dev/null; stopped; fg %1 >/dev/null; echo \"ended $?\"", true,
+                "\"$1\"; say \"stopped $?\"; bg %1 >/dev/null; stopped; fg %1 >/dev/null; say \"ended $?\"", true,
                 true, "ended 0"},
-        jobcase{"inthebackgroundthenforeground", "\"$1\" & stopped; fg %1 >/dev/null; echo \"ended $?\"", false, true,
+        jobcase{"inthebackgroundthenforeground", "\"$1\" & stopped; fg %1 >/dev/null; say \"ended $?\"", false, true,
                 "ended 0"},
         // Started with SIGCONT ignored: only the continue from fg brings the
         // wait's mode.
         jobcase{"sigcontignoredinthebackgroundthenforeground",
-                "trap '' CONT; \"$1\" & stopped; fg %1 >/dev/null; echo \"ended $?\"", false, true, "ended 0"}),
+                "trap '' CONT; \"$1\" & stopped; fg %1 >/dev/null; say \"ended $?\"", false, true, "ended 0"}),
     casename);
 
 TEST(terminal, ahangupendsthewait)

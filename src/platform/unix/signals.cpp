@@ -11,7 +11,10 @@
 // Each handler is installed by one sigaction call, which returns the action
 // it replaces; where that was someone else's, it goes back at once. The
 // handlers run on a signal stack of their own, so that they run also when
-// the program's stack has overflowed.
+// the program's stack has overflowed. After the wait the stop and continue
+// actions go back; the handlers of the ending signals stay, with nothing
+// left to do but end the program as the default action does, which saves
+// the program a call for each of them on its way from the key to its end.
 
 #include "signals.h"
 
@@ -85,6 +88,21 @@ void eachending(function f)
 #endif
 }
 
+// Whether a signal is one of job control's, whose action goes back after
+// the wait.
+bool isjobcontrol(int signo)
+{
+    for (const int each : jobcontrol) {
+        if (each == signo) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the handlers call once the wait is over: nothing.
+void nothing() {}
+
 // A signal's action before the wait changed it.
 struct savedaction {
     int signo;
@@ -115,18 +133,14 @@ struct signalstate {
     // previous. Sized by the signals handled.
     std::array<savedaction, std::size(ending) + std::size(jobcontrol) + realtimesignals> previous;
     std::size_t count;
-    // The signal stack the wait found, to be put back, and whether the
-    // handlers' own replaced it.
-    stack_t previousstack;
-    int ownstack;
     alignas(16) char handlerstack[handlerstacksize];
 };
 
 signalstate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
 
-// A signal that ends the program: the terminal is put back, then the
-// program ends by the same signal, with a core dump where its default action
-// makes one. The handler was reset to the default on entry and the signal is
+// A signal that ends the program: the terminal is put back (during the wait),
+// then the program ends by the same signal, with a core dump where its
+// default action makes one. The handler was reset to the default on entry and the signal is
 // blocked while it runs, so the signal raised here takes effect as the
 // handler returns.
 void onending(int signo)
@@ -238,7 +252,7 @@ void installone(int signo, void (*handler)(int), int flags)
     if (::sigaction(signo, &action, &saved.action) != 0) {
         return;
     }
-    if (signo != SIGCONT && !isdefault(saved.action)) {
+    if (signo != SIGCONT && !isdefault(saved.action) && saved.action.sa_handler != handler) {
         // Someone else's, theirs again: the signals are held off by the
         // caller, so none came meanwhile.
         ::sigaction(signo, &saved.action, nullptr);
@@ -274,14 +288,14 @@ void install(const actions& calls)
     held();
     state.count = 0;
     // The handlers' own stack, unless the program has one already (a
-    // sanitizer's runtime, say), which its own handlers need.
-    state.ownstack = 0;
+    // sanitizer's runtime, say), which its own handlers need; it stays with
+    // the handlers that stay after the wait.
     stack_t own{};
     own.ss_sp = state.handlerstack;
     own.ss_size = sizeof state.handlerstack;
-    if (::sigaltstack(nullptr, &state.previousstack) == 0 && (state.previousstack.ss_flags & SS_DISABLE) != 0
-        && ::sigaltstack(&own, nullptr) == 0) {
-        state.ownstack = 1;
+    stack_t found{};
+    if (::sigaltstack(&own, &found) == 0 && (found.ss_flags & SS_DISABLE) == 0) {
+        ::sigaltstack(&found, nullptr);
     }
     eachending([](int signo) { installone(signo, onending, SA_RESETHAND); });
     for (const int signo : stopsignals) {
@@ -290,16 +304,15 @@ void install(const actions& calls)
     installone(SIGCONT, oncontinue, 0);
 }
 
-void restore()
+void release()
 {
     for (std::size_t at = 0; at < state.count; ++at) {
-        ::sigaction(state.previous[at].signo, &state.previous[at].action, nullptr);
+        if (isjobcontrol(state.previous[at].signo)) {
+            ::sigaction(state.previous[at].signo, &state.previous[at].action, nullptr);
+        }
     }
     state.count = 0;
-    if (state.ownstack != 0) {
-        ::sigaltstack(&state.previousstack, nullptr);
-        state.ownstack = 0;
-    }
+    state.calls = {nothing, nothing, nothing};
 }
 
 } // namespace platform::signals

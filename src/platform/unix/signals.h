@@ -39,8 +39,11 @@ const sigset_t& held();
 // SIGSEGV after the terminal is put back.
 void install(const actions& calls);
 
-// Puts every action the handlers replaced back, and the signal stack, with
-// the held signals blocked by the caller.
-void restore();
+// Ends the wait's handling, with the held signals blocked by the caller: the
+// stop and continue actions the handlers replaced go back; the handlers of
+// the ending signals stay, and their signal stack with them, but only end
+// the program as the default action does: the terminal is no longer the
+// wait's.
+void release();
 
 } // namespace platform::signals

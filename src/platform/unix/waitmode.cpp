@@ -56,7 +56,7 @@ bool waitmode::release()
     // errno only where there is a failure to say: the first look at it binds
     // a symbol, which costs the key's path more than all the rest.
     const int reason = restored ? 0 : errno;
-    signals::restore();
+    signals::release();
     // A signal that came meanwhile now takes effect as it would have.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     living = false;
