@@ -133,8 +133,9 @@ TEST_P(terminalcharset, showsthecaptionsinit)
     const localecase& c = GetParam();
     const bool unknownalias = c.alias != nullptr && !knownlocale(c.alias);
     if (unknownalias) {
-        RecordProperty("note", std::string("this system has no locale alias ") + c.alias
-                                   + ": the name is an unknown one without a set, shown as on a UTF-8 terminal");
+        RecordProperty("note",
+                       std::string("this system has no locale alias ") + c.alias
+                           + ": the name is an unknown one without a set, shown as on a UTF-8 terminal");
     }
     terminalrun run(commandline({SUMLISTS}, c.variables));
     ASSERT_TRUE(run.started());
@@ -170,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(sumlists, terminalcharset,
                                            localecase{"installedkoi8r", {"LC_ALL=ru_RU.KOI8-R"}, {}, "KOI8-R"},
                                            // A name without a set that names an installed locale
                                            // (locale.alias: ru_RU.KOI8-R).
-                                           localecase{"aliasofaninstalledlocale", {"LANG=russian"}, {}, "KOI8-R",
-                                                      "russian"},
+                                           localecase{
+                                               "aliasofaninstalledlocale", {"LANG=russian"}, {}, "KOI8-R", "russian"},
                                            // A set without Cyrillic: one '?' for each letter.
                                            localecase{"latin1", {"LC_ALL=zz_ZZ.ISO-8859-1"}, questionmarks, ""}),
                          casename);

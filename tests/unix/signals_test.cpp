@@ -263,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
         jobcase{"inthebackgroundthenkilled", "\"$1\" & stopped; kill %1; ended", false, false, "ended 143",
                 "Terminated"},
         jobcase{"stoppedthenbackgroundthenforeground",
-                "\"$1\"; say \"stopped $?\"; bg %1 >/dev/null; stopped; fg %1 >/dev/null; say \"ended $?\"", true,
-                true, "ended 0"},
+                "\"$1\"; say \"stopped $?\"; bg %1 >/dev/null; stopped; fg %1 >/dev/null; say \"ended $?\"", true, true,
+                "ended 0"},
         jobcase{"inthebackgroundthenforeground", "\"$1\" & stopped; fg %1 >/dev/null; say \"ended $?\"", false, true,
                 "ended 0"},
         // Started with SIGCONT ignored: only the continue from fg brings the
