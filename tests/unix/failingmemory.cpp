@@ -53,8 +53,11 @@ __attribute__((destructor)) void writecount()
     }
     char digits[24];
     const int length = std::snprintf(digits, sizeof digits, "%lu\n", counted);
-    if (length > 0) {
-        static_cast<void>(::write(fd, digits, static_cast<std::size_t>(length)));
+    // A count not written is missed by the test that reads it: there is
+    // nowhere else to say so.
+    if (length > 0 && ::write(fd, digits, static_cast<std::size_t>(length)) < 0) {
+        ::close(fd);
+        return;
     }
     ::close(fd);
 }
