@@ -18,6 +18,7 @@
 
 #include "signals.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -92,12 +93,7 @@ void eachending(function f)
 // the wait.
 bool isjobcontrol(int signo)
 {
-    for (const int each : jobcontrol) {
-        if (each == signo) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(std::begin(jobcontrol), std::end(jobcontrol), [signo](int each) { return each == signo; });
 }
 
 // What the handlers call once the wait is over: nothing.
@@ -114,7 +110,7 @@ struct savedaction {
 // state, several KiB on a processor with wide vector registers. Not
 // SIGSTKSZ, which is no constant in glibc 2.34 and later. Its pages are
 // the system's only once a signal comes.
-constexpr std::size_t handlerstacksize = 64 * 1024;
+constexpr std::size_t handlerstacksize = std::size_t{64} * 1024;
 
 // The handlers' state. It lives at file scope because the handlers can
 // reach nothing else; it is changed only with the held signals blocked, and
