@@ -23,7 +23,8 @@ public:
     // A lacking text.
     [[nodiscard]] static text lack() noexcept;
 
-    text(const text& other) noexcept : text(other.view()) { lacking = other.lacking; }
+    // A copy lacks where other does, and where the heap had no room for it.
+    text(const text& other) noexcept : text(other.view()) { lacking = lacking || other.lacking; }
     text(text&& other) noexcept;
     text& operator=(const text& other) noexcept;
     text& operator=(text&& other) noexcept;
