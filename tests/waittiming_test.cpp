@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A key cut short: its rest within the follow-up time.
         timingcase{"alooseescapejustinsidethefollowup", {{0, "\x1B", 0}}, 29, 1},
         timingcase{"alooseescapeatthefollowup", {{0, "\x1B", 0}}, 30, over},
-        timingcase{"escapebracketisnopastesstart", {{0, "\x1B[", 0}}, 30, over},
+        // Escape '[' may be a paste's start marker cut short (or Alt+[).
+        timingcase{"escapebracketmaybeapastesstart", {{0, "\x1B[", 0}}, 30, 970},
+        timingcase{"escapebracketjustinsidethegap", {{0, "\x1B[", 0}}, 999, 1},
+        timingcase{"escapebracketatthegap", {{0, "\x1B[", 0}}, 1000, over},
+        timingcase{"escapethenbracketjustinsidethegap", {{0, "\x1B", 0}, {20, "[", 0}}, 1019, 1},
+        timingcase{"escapethenbracketatthegap", {{0, "\x1B", 0}, {20, "[", 0}}, 1020, over},
         timingcase{"anothersequencecutshort", {{0, "\x1B[1", 0}}, 30, over},
         timingcase{"thefollowupcountsfromthelastread", {{0, "\x1B", 0}, {20, "[", 0}, {40, "1", 0}}, 69, 1},
         // A key cut short where a paste's start marker may be: the paste gap.

@@ -9,10 +9,12 @@ namespace platform {
 
 namespace {
 
-// A key's bytes that are Escape '[' '2', '20' or '200' may be the start of
-// a bracketed paste, split by a slow link; no key stops there, so waiting
-// longer for the rest delays no key that came whole.
-constexpr std::size_t pastestartbegun = 3;
+// A key's bytes that are Escape '[', '[2', '[20' or '[200' may be the start
+// of a bracketed paste, split by a slow link or a relay; no key but Alt+[
+// stops there, so waiting longer for the rest delays no key that came whole
+// but that one, which then ends the wait after the paste gap. A lone
+// Escape is not waited for so long: it is a key of its own.
+constexpr std::size_t pastestartbegun = 2;
 
 } // namespace
 

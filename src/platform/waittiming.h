@@ -6,7 +6,7 @@
 //
 // The key's first bytes are waited for however long they take. The rest of
 // a key follows within keyfollowup; a key that may be the start of a
-// bracketed paste (Escape '[' '2' and on) within pastegap. Once the key is
+// bracketed paste (Escape '[' and on) within pastegap. Once the key is
 // whole:
 //   - alone, with nothing behind it, the wait is over;
 //   - inside a bracketed paste, the paste is taken to its end marker while

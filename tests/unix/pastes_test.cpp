@@ -66,7 +66,7 @@ TEST(paste, abracketedpasteof2mibistakentoitsend)
 // paste gap, also on a loaded machine where the test's sleep runs long.
 TEST(paste, astartmarkersplitafteritsfirstbytesisstillamarker)
 {
-    for (const std::string first : {"\x1b[2", "\x1b[20", "\x1b[200"}) {
+    for (const std::string first : {"\x1b[", "\x1b[2", "\x1b[20", "\x1b[200"}) {
         terminalrun run(sumlists({}, "C.UTF-8"));
         ASSERT_TRUE(run.started());
         EXPECT_EQ(run.shown(threelines), threelines);

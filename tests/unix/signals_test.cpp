@@ -169,6 +169,26 @@ INSTANTIATE_TEST_SUITE_P(
                                {{SIGTTOU, true}, {SIGCONT, false}, {SIGTTIN, true}, {SIGCONT, false}}}),
     casename);
 
+// Stopped halfway through a bracketed paste for longer than the paste's gap,
+// then continued: the time stopped does not count, and the rest of the paste
+// is the program's too.
+TEST(signals, apastestoppedhalfwayisstilltakenafterthecontinue)
+{
+    terminalrun run(sumlists({}, "C.UTF-8"), "", terminalrun::kind::jobcontrol);
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.shown(threelines), threelines);
+    ASSERT_TRUE(run.echooff());
+    run.type("\x1b[200~echo one\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    run.program->send(SIGTSTP);
+    ASSERT_TRUE(run.program->stopped(bound));
+    std::this_thread::sleep_for(std::chrono::milliseconds{1500});
+    run.program->send(SIGCONT);
+    ASSERT_TRUE(run.echooff());
+    run.type("echo LEAKED\r\x1b[201~");
+    endedbythekey(run);
+}
+
 TEST(signals, astopthesystemdiscardsdoesnotendthewaitsmode)
 {
     // A session leader's process group is orphaned: the system discards a

@@ -73,7 +73,7 @@ void readkey(int fd, const platform::keygrammar& grammar)
     // When the last read came: the wait is asked right after it, so the
     // clock is read once a read. Read once before the key too, so that the
     // C library's clock_gettime is bound by then, not on the key's way.
-    clock::time_point now = platform::now();
+    clock::time_point now = platform::waitnow();
     for (;;) {
         const std::chrono::milliseconds wait = timing.wait(now);
         if (wait == platform::waittiming::over
@@ -93,7 +93,7 @@ void readkey(int fd, const platform::keygrammar& grammar)
             keysize += room;
             length = grammar.keylength(std::string_view(key.data(), keysize));
         }
-        now = platform::now();
+        now = platform::waitnow();
         timing.read(now, bytes, length);
     }
 }

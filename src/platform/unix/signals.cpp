@@ -5,8 +5,8 @@
 // guarded, so that the file at least compiles there.
 //
 // Everything here that a handler calls is async-signal-safe: sigaction,
-// sigprocmask, getpid, kill, raise, and the C library's SIGRTMIN and
-// SIGRTMAX.
+// sigprocmask, getpid, kill, raise, clock_gettime, and the C library's
+// SIGRTMIN and SIGRTMAX.
 //
 // Each handler is installed by one sigaction call, which returns the action
 // it replaces; where that was someone else's, it goes back at once. The
@@ -18,12 +18,16 @@
 
 #include "signals.h"
 
+#include "now.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 
 #include <unistd.h>
 
@@ -183,6 +187,7 @@ void onstop(int signo)
     stop.sa_handler = SIG_DFL;
     ::sigemptyset(&stop.sa_mask);
     struct sigaction mine {};
+    const auto stoppedat = platform::now();
     if (::sigaction(signo, &stop, &mine) == 0) {
         // Pending: the signal is blocked in its handler. Sent with kill, not
         // raise: the C library's raise blocks every signal around its own
@@ -202,6 +207,11 @@ void onstop(int signo)
         ::sigaction(signo, &mine, nullptr);
     }
     state.stopping = 0;
+    // The time stopped, which the wait's clock leaves out, up to what the
+    // count holds (24 days).
+    const auto stopped = std::chrono::duration_cast<std::chrono::milliseconds>(platform::now() - stoppedat).count();
+    const auto room = std::numeric_limits<std::sig_atomic_t>::max() - platform::stoppedms;
+    platform::stoppedms = platform::stoppedms + static_cast<std::sig_atomic_t>(stopped < room ? stopped : room);
 
     // Also when the system discarded the stop, as it does in an orphaned
     // process group, where no SIGCONT comes.
