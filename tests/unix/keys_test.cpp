@@ -291,16 +291,28 @@ TEST(terminal, thewaitsmodetakeseverybyteasitcomes)
 
 // Settings someone else changed during the wait (a pager that read the
 // terminal too, and put back what it had found) are theirs, and are left.
+// A change in any one part of the settings counts: a control character, or
+// the local flags alone (a reader that turned echo back on).
 TEST(terminal, settingsthatsomeoneelsechangedduringthewaitareleft)
 {
-    terminalrun run(sumlists({}, "C.UTF-8"));
-    ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
-    ASSERT_TRUE(run.echooff());
-    run.changeattributes([](termios& settings) { settings.c_cc[VERASE] = 0x08; });
-    run.type("k");
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
-    EXPECT_TRUE(run.attributesasbefore()) << "the program put back settings that were no longer its own";
+    const struct {
+        const char* name;
+        void (*change)(termios&);
+    } changes[] = {
+        {"acontrolcharacter", [](termios& settings) { settings.c_cc[VERASE] = 0x08; }},
+        {"thelocalflags", [](termios& settings) { settings.c_lflag |= ECHO | ECHOE; }},
+    };
+    for (const auto& c : changes) {
+        terminalrun run(sumlists({}, "C.UTF-8"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines);
+        ASSERT_TRUE(run.echooff());
+        run.changeattributes(c.change);
+        run.type("k");
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << c.name;
+        EXPECT_TRUE(run.attributesasbefore())
+            << c.name << ": the program put back settings that were no longer its own";
+    }
 }
 
 // A named pipe for standard output and the test's end of it, open for
@@ -381,6 +393,32 @@ TEST(refusedmode, thewholelineistakenandnothingleft)
     EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
     EXPECT_EQ(run.unread(), "") << "part of the line was left for the shell";
     EXPECT_TRUE(run.attributesasbefore());
+}
+
+// Lines typed ahead, or a line ended by Ctrl+D (no line end): the first is
+// the key, the rest is the shell's.
+TEST(refusedmode, thefirstlineisthekey)
+{
+    const struct {
+        const char* name;
+        std::string typed;
+        std::string left;
+    } cases[] = {
+        {"twolinestypedahead", "echo one\recho two\r", "echo two"},
+        {"alineendedbyctrld", "echo one\x04", ""},
+    };
+    for (const auto& c : cases) {
+        terminalrun run(commandline({SUMLISTS},
+                                    std::vector<std::string>{"LC_ALL=C.UTF-8", preloading(REFUSEMODE),
+                                                             "ASAN_OPTIONS=verify_asan_link_order=0"}));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines);
+        std::this_thread::sleep_for(std::chrono::milliseconds{100});
+        run.type(c.typed);
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << c.name;
+        EXPECT_EQ(run.unread(), c.left) << c.name;
+        EXPECT_TRUE(run.attributesasbefore()) << c.name;
+    }
 }
 
 // Settings that cannot be put back after the key (tests/unix/refuseputback.cpp,

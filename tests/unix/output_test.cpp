@@ -495,6 +495,10 @@ INSTANTIATE_TEST_SUITE_P(sumlists, outofmemory,
                          ::testing::Values(memorycase{"pipe", nullptr, nullptr},
                                            memorycase{"utf8terminal", "C.UTF-8", "UTF-8"},
                                            memorycase{"koi8rterminal", "ru_RU.KOI8-R", "KOI8-R"},
+                                           // A locale named but not installed: only iconv's
+                                           // configuration and module are loaded, and
+                                           // iconv_open may fail for want of memory.
+                                           memorycase{"notinstalledkoi8r", "zz_ZZ.KOI8-R", "KOI8-R", true},
                                            // A name without a set, whose locale is loaded
                                            // (locale.alias: ru_RU.KOI8-R); iconv's
                                            // configuration is read by then, and what

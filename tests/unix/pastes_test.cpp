@@ -78,6 +78,22 @@ TEST(paste, astartmarkersplitafteritsfirstbytesisstillamarker)
     }
 }
 
+// A paste right behind an Escape or an Alt key, in one read: the key and the
+// whole paste, to its end marker 100 ms later, are the program's.
+TEST(paste, apasterightbehindanescapeoranaltkeyistakentoitsend)
+{
+    for (const std::string key : {"\x1b", "\x1bx"}) {
+        terminalrun run(sumlists({}, "C.UTF-8"));
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.shown(threelines), threelines);
+        ASSERT_TRUE(run.echooff());
+        run.type(key + "\x1b[200~echo a\recho LEAKED\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds{100});
+        run.type("echo b\r\x1b[201~");
+        endedbythekey(run);
+    }
+}
+
 // Input that never stops coming, a byte every 10 ms after a key, ends the
 // wait once its bound has passed.
 TEST(paste, inputthatkeepscomingendsthewaitatitsbound)

@@ -293,6 +293,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "trap '' CONT; \"$1\" & stopped; fg %1 >/dev/null; say \"ended $?\"", false, true, "ended 0"}),
     casename);
 
+// After SIGSTOP, which no handler sees, the shell has the terminal back;
+// kill %1 then ends the program, which writes nothing to the terminal, not
+// even the request that ends bracketed paste, and changes no setting: the
+// terminal is the shell's.
+TEST(jobcontrol, nothingiswrittenoncetheshellhastheterminalback)
+{
+    terminalrun run(injob("\"$1\"; say \"stopped $?\"; kill %1; ended"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.echooff());
+    run.signalforeground(SIGSTOP);
+    const std::string all = run.bytesuntil([](const std::string& bytes) {
+        const std::size_t ended = bytes.find("ended ");
+        return ended != std::string::npos && bytes.find('\n', ended) != std::string::npos;
+    });
+    const std::size_t stopped = all.find("stopped 147");
+    ASSERT_NE(stopped, std::string::npos) << ::testing::PrintToString(all);
+    EXPECT_EQ(pasterequests(all.substr(stopped)), "") << "written once the shell had the terminal";
+    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0));
+}
+
 TEST(terminal, ahangupendsthewait)
 {
     terminalrun run(sumlists({}, "C.UTF-8"));

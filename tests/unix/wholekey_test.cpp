@@ -336,3 +336,26 @@ TEST(wholekey, takeseveryterminfokeywholeabyteatatime)
 }
 
 } // namespace
+
+namespace {
+
+// In a stateful set, UTF-7, a key's length is read from the set's initial
+// state at every call: what one call left of a run of letters begun with
+// '+' does not change what the next one reads.
+TEST(keylength, inastatefulsetisthesameateverycall)
+{
+    const std::vector<std::string> keys = {"+BDk-", "+BD", "+BDk", "k", "+BDkEOQ-", "+", "-", "+BDk-"};
+    std::vector<std::size_t> alone;
+    for (const std::string& key : keys) {
+        alone.push_back(platform::keygrammar("UTF-7").keylength(key));
+    }
+    const platform::keygrammar grammar("UTF-7");
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+            EXPECT_EQ(grammar.keylength(keys[at]), alone[at]) << "round " << round << ", " << keys[at];
+        }
+    }
+    EXPECT_EQ(alone[3], 1U);
+}
+
+} // namespace
