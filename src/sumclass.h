@@ -7,8 +7,8 @@ class sumclass {
 public:
     // Stores x and y and their sum. A sum that does not fit in 32 bits is
     // not stored wrapped: the program says so on standard error and ends
-    // by an abort, as a failed assertion does. The run's own sums are
-    // constants, checked when the program is compiled.
+    // by an abort, as a failed assertion does. The run's own sums, built
+    // as it runs, are far inside the limits: 135 at most.
     constexpr sumclass(std::int32_t x, std::int32_t y) : a(x), b(y), sum(checkedsum(x, y)) {}
 
     [[nodiscard]] constexpr std::int32_t geta() const { return a; }

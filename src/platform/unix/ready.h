@@ -1,12 +1,15 @@
 #pragma once
 
-// Waiting on a descriptor, for the reads and the writes of the platform layer.
+// Waiting on a descriptor, for the reads and the writes of the platform
+// layer, and the one loop that writes all of a text to a descriptor.
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include "now.h"
 
@@ -34,6 +37,36 @@ inline bool ready(int fd, short events, int timeout)
             left = static_cast<int>(std::max(remaining.count(), decltype(remaining.count()){0}));
         }
     }
+}
+
+// Writes all size bytes of data to fd, going on after interrupted and
+// partial writes. Where the descriptor takes nothing at once (one left
+// non-blocking: the flag is shared with whoever else has it open), waits
+// for room up to timeout milliseconds (-1: however long it takes). Returns
+// false, with errno set, when a write fails, when no room came in time
+// (EAGAIN), or when a write takes nothing and says no error (ENOSPC, no
+// room, as coreutils' full_write counts it: trying again would spin).
+inline bool writeall(int fd, const char* data, std::size_t size, int timeout)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && ready(fd, POLLOUT, timeout)) {
+                continue;
+            }
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 } // namespace platform

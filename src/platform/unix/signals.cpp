@@ -36,7 +36,7 @@ namespace {
 // The signals whose default action ends the program (signal(7)), some of
 // them with a core dump, but for SIGKILL, which no handler sees. The
 // real-time signals come on top, their numbers known only at run time.
-constexpr int ending[] = {
+constexpr int endingsignals[] = {
     SIGHUP,
     SIGINT,
     SIGQUIT,
@@ -82,7 +82,7 @@ constexpr std::size_t realtimesignals = 64;
 template <typename function>
 void eachending(function f)
 {
-    for (const int signo : ending) {
+    for (const int signo : endingsignals) {
         f(signo);
     }
 #ifdef SIGRTMIN
@@ -116,27 +116,27 @@ struct savedaction {
 // the system's only once a signal comes.
 constexpr std::size_t handlerstacksize = std::size_t{64} * 1024;
 
-// The handlers' state. It lives at file scope because the handlers can
+// The handlers' handling. It lives at file scope because the handlers can
 // reach nothing else; it is changed only with the held signals blocked, and
 // every handler runs with them blocked, so each finds it as the one before
 // it left it; but for the stop handler, which lets SIGCONT's in while the
 // program is stopped, and reads what that one sets.
-struct signalstate {
+struct handlerstate {
     platform::signals::actions calls;
     // Whether the stop handler runs, and whether a SIGCONT came meanwhile.
     volatile std::sig_atomic_t stopping;
     volatile std::sig_atomic_t continued;
     // The held signals, made once.
-    sigset_t held;
+    sigset_t heldset;
     int heldmade;
     // The actions the handlers replaced, to be put back: count of them, in
     // previous. Sized by the signals handled.
-    std::array<savedaction, std::size(ending) + std::size(jobcontrol) + realtimesignals> previous;
+    std::array<savedaction, std::size(endingsignals) + std::size(jobcontrol) + realtimesignals> previous;
     std::size_t count;
     alignas(16) char handlerstack[handlerstacksize];
 };
 
-signalstate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
+handlerstate handling{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
 
 // A signal that ends the program: the terminal is put back (during the wait),
 // then the program ends by the same signal, with a core dump where its
@@ -146,7 +146,7 @@ signalstate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variable
 void onending(int signo)
 {
     const int saved = errno;
-    state.calls.ending();
+    handling.calls.ending();
     ::raise(signo);
     errno = saved;
 }
@@ -176,12 +176,12 @@ void mask(int how, int signo)
 void onstop(int signo)
 {
     const int saved = errno;
-    state.calls.stopping();
+    handling.calls.stopping();
     sigset_t inhandler;
     ::sigprocmask(SIG_SETMASK, nullptr, &inhandler);
 
-    state.continued = 0;
-    state.stopping = 1;
+    handling.continued = 0;
+    handling.stopping = 1;
     mask(SIG_UNBLOCK, SIGCONT);
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -194,7 +194,7 @@ void onstop(int signo)
         // send, and a SIGCONT that came then would be pending when the stop
         // discards it.
         ::kill(::getpid(), signo);
-        if (state.continued != 0) {
+        if (handling.continued != 0) {
             // Continued before the stop was sent: ignoring the signal
             // discards it.
             struct sigaction ignore = stop;
@@ -206,7 +206,7 @@ void onstop(int signo)
         ::sigprocmask(SIG_SETMASK, &inhandler, nullptr);
         ::sigaction(signo, &mine, nullptr);
     }
-    state.stopping = 0;
+    handling.stopping = 0;
     // The time stopped, which the wait's clock leaves out, up to what the
     // count holds (24 days).
     const auto stopped = std::chrono::duration_cast<std::chrono::milliseconds>(platform::now() - stoppedat).count();
@@ -215,7 +215,7 @@ void onstop(int signo)
 
     // Also when the system discarded the stop, as it does in an orphaned
     // process group, where no SIGCONT comes.
-    state.calls.continued();
+    handling.calls.continued();
     errno = saved;
 }
 
@@ -224,10 +224,10 @@ void onstop(int signo)
 void oncontinue(int /*signo*/)
 {
     const int saved = errno;
-    if (state.stopping != 0) {
-        state.continued = 1;
+    if (handling.stopping != 0) {
+        handling.continued = 1;
     } else {
-        state.calls.continued();
+        handling.calls.continued();
     }
     errno = saved;
 }
@@ -245,15 +245,15 @@ bool isdefault(const struct sigaction& action)
 // valgrind refuses one of its own).
 void installone(int signo, void (*handler)(int), int flags)
 {
-    if (state.count == state.previous.size()) {
+    if (handling.count == handling.previous.size()) {
         return;
     }
-    savedaction& saved = state.previous[state.count];
+    savedaction& saved = handling.previous[handling.count];
     saved.signo = signo;
     struct sigaction action {};
     action.sa_handler = handler;
     // No handler runs inside another, and none can be stopped by SIGTTOU.
-    action.sa_mask = state.held;
+    action.sa_mask = handling.heldset;
     action.sa_flags = flags | SA_ONSTACK;
     if (::sigaction(signo, &action, &saved.action) != 0) {
         return;
@@ -264,7 +264,7 @@ void installone(int signo, void (*handler)(int), int flags)
         ::sigaction(signo, &saved.action, nullptr);
         return;
     }
-    ++state.count;
+    ++handling.count;
 }
 
 } // namespace
@@ -273,32 +273,32 @@ namespace platform::signals {
 
 const sigset_t& held()
 {
-    if (state.heldmade == 0) {
+    if (handling.heldmade == 0) {
         // Every signal that ends the program, the job control ones and
         // SIGTTOU: all of them but those whose default action is to ignore
         // the signal or to stop the program from reading the terminal, and
         // SIGKILL and SIGSTOP, which no mask holds. Made from the full set,
         // four calls, rather than added a signal at a time.
-        ::sigfillset(&state.held);
+        ::sigfillset(&handling.heldset);
         for (const int signo : {SIGCHLD, SIGURG, SIGWINCH, SIGTTIN}) {
-            ::sigdelset(&state.held, signo);
+            ::sigdelset(&handling.heldset, signo);
         }
-        state.heldmade = 1;
+        handling.heldmade = 1;
     }
-    return state.held;
+    return handling.heldset;
 }
 
 void install(const actions& calls)
 {
-    state.calls = calls;
+    handling.calls = calls;
     held();
-    state.count = 0;
+    handling.count = 0;
     // The handlers' own stack, unless the program has one already (a
     // sanitizer's runtime, say), which its own handlers need; it stays with
     // the handlers that stay after the wait.
     stack_t own{};
-    own.ss_sp = state.handlerstack;
-    own.ss_size = sizeof state.handlerstack;
+    own.ss_sp = handling.handlerstack;
+    own.ss_size = sizeof handling.handlerstack;
     stack_t found{};
     if (::sigaltstack(&own, &found) == 0 && (found.ss_flags & SS_DISABLE) == 0) {
         ::sigaltstack(&found, nullptr);
@@ -310,15 +310,15 @@ void install(const actions& calls)
     installone(SIGCONT, oncontinue, 0);
 }
 
-void release()
+void disarm()
 {
-    for (std::size_t at = 0; at < state.count; ++at) {
-        if (isjobcontrol(state.previous[at].signo)) {
-            ::sigaction(state.previous[at].signo, &state.previous[at].action, nullptr);
+    for (std::size_t at = 0; at < handling.count; ++at) {
+        if (isjobcontrol(handling.previous[at].signo)) {
+            ::sigaction(handling.previous[at].signo, &handling.previous[at].action, nullptr);
         }
     }
-    state.count = 0;
-    state.calls = {nothing, nothing, nothing};
+    handling.count = 0;
+    handling.calls = {nothing, nothing, nothing};
 }
 
 } // namespace platform::signals

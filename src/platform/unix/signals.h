@@ -44,6 +44,6 @@ void install(const actions& calls);
 // the ending signals stay, and their signal stack with them, but only end
 // the program as the default action does: the terminal is no longer the
 // wait's.
-void release();
+void disarm();
 
 } // namespace platform::signals

@@ -6,6 +6,7 @@
 // getpgrp, open, write, poll and clock_gettime.
 
 #include "terminalmode.h"
+#include "ready.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,13 +14,12 @@
 #include <string_view>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// The wait's state. Handlers reach it here and nowhere else; it is changed
+// The wait's terminal. Handlers reach it here and nowhere else; it is changed
 // only with the wait's signals blocked.
 struct modestate {
     // The terminal's settings as the program found them when it last took
@@ -46,7 +46,7 @@ struct modestate {
     int requests = -1;
 };
 
-modestate state{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
+modestate terminal{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the handlers' only way in
 
 // What xterm's bracketed paste mode (DEC private mode 2004) is asked for and
 // ended with. A terminal without it ignores both, as unknown private modes.
@@ -115,24 +115,7 @@ bool set(const termios& settings)
 // requesttime, or not at all.
 bool request(std::string_view bytes)
 {
-    if (state.requests < 0) {
-        return false;
-    }
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(state.requests, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            return false;
-        }
-        pollfd room{state.requests, POLLOUT, 0};
-        if (errno != EINTR && ::poll(&room, 1, requesttime) <= 0) {
-            return false;
-        }
-    }
-    return true;
+    return terminal.requests >= 0 && platform::writeall(terminal.requests, bytes.data(), bytes.size(), requesttime);
 }
 
 // Puts the terminal back as found, with bracketed paste ended, if the wait's
@@ -141,22 +124,22 @@ bool request(std::string_view bytes)
 // are theirs, and are left. False when the settings could not be put back.
 bool restore()
 {
-    if (state.taken == 0 || !ours()) {
+    if (terminal.taken == 0 || !ours()) {
         return true;
     }
-    if (state.bracketed != 0) {
+    if (terminal.bracketed != 0) {
         request(pasteoff);
-        state.bracketed = 0;
+        terminal.bracketed = 0;
     }
     termios now{};
-    if (::tcgetattr(STDIN_FILENO, &now) == 0 && !same(now, state.applied)) {
-        state.taken = 0;
+    if (::tcgetattr(STDIN_FILENO, &now) == 0 && !same(now, terminal.applied)) {
+        terminal.taken = 0;
         return true;
     }
-    if (!set(state.found)) {
+    if (!set(terminal.found)) {
         return false;
     }
-    state.taken = 0;
+    terminal.taken = 0;
     return true;
 }
 
@@ -171,28 +154,28 @@ bool controlling()
 
 void takeup()
 {
-    if (state.inwait == 0 || !ours()) {
+    if (terminal.inwait == 0 || !ours()) {
         return;
     }
     // What to put back is read first, unless the mode is on the terminal
     // already (as after SIGSTOP, which no handler sees).
-    if (state.taken == 0 && ::tcgetattr(STDIN_FILENO, &state.found) != 0) {
-        state.refusal = 1;
+    if (terminal.taken == 0 && ::tcgetattr(STDIN_FILENO, &terminal.found) != 0) {
+        terminal.refusal = 1;
         return;
     }
-    const termios waiting = waitingmode(state.found);
+    const termios waiting = waitingmode(terminal.found);
     if (set(waiting)) {
-        state.taken = 1;
-        if (::tcgetattr(STDIN_FILENO, &state.applied) != 0) {
-            state.applied = waiting;
+        terminal.taken = 1;
+        if (::tcgetattr(STDIN_FILENO, &terminal.applied) != 0) {
+            terminal.applied = waiting;
         }
         // Asked for every time: a shell that had the terminal meanwhile ends
         // bracketed paste before it hands the terminal back.
-        if (state.bracketing != 0 && request(pasteon)) {
-            state.bracketed = 1;
+        if (terminal.bracketing != 0 && request(pasteon)) {
+            terminal.bracketed = 1;
         }
-    } else if (state.taken == 0) {
-        state.refusal = 1;
+    } else if (terminal.taken == 0) {
+        terminal.refusal = 1;
     }
 }
 
@@ -203,28 +186,28 @@ void putback()
 
 void begin(bool bracketedpaste)
 {
-    state.refusal = 0;
-    state.taken = 0;
-    state.bracketed = 0;
-    if (bracketedpaste && state.requests < 0) {
+    terminal.refusal = 0;
+    terminal.taken = 0;
+    terminal.bracketed = 0;
+    if (bracketedpaste && terminal.requests < 0) {
         // The terminal again, through /proc, where Linux opens the device
         // standard input is.
-        state.requests = ::open("/proc/self/fd/0", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        terminal.requests = ::open("/proc/self/fd/0", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
-    state.bracketing = bracketedpaste && state.requests >= 0 ? 1 : 0;
-    state.inwait = 1;
+    terminal.bracketing = bracketedpaste && terminal.requests >= 0 ? 1 : 0;
+    terminal.inwait = 1;
     takeup();
 }
 
 bool end()
 {
-    state.inwait = 0;
+    terminal.inwait = 0;
     return restore();
 }
 
 bool refused()
 {
-    return state.refusal != 0;
+    return terminal.refusal != 0;
 }
 
 } // namespace platform::terminalmode

@@ -16,7 +16,7 @@ namespace {
 // Whether a waitmode lives.
 bool living = false; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): one wait a process
 
-void ending()
+void beforeending()
 {
     platform::terminalmode::end();
 }
@@ -29,10 +29,10 @@ waitmode::waitmode(bool bracketedpaste)
 {
     assert(!living && "one wait at a time");
     living = true;
-    const sigset_t& held = signals::held();
+    const sigset_t& blocked = signals::held();
     sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &held, &before);
-    signals::install({ending, terminalmode::putback, terminalmode::takeup});
+    ::sigprocmask(SIG_BLOCK, &blocked, &before);
+    signals::install({beforeending, terminalmode::putback, terminalmode::takeup});
     terminalmode::begin(bracketedpaste);
     // A signal that came meanwhile now takes effect, with the mode taken.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -45,10 +45,10 @@ waitmode::~waitmode()
 
 bool waitmode::release()
 {
-    if (!held) {
+    if (!holding) {
         return true;
     }
-    held = false;
+    holding = false;
     const sigset_t& blocked = signals::held();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &blocked, &before);
@@ -56,7 +56,7 @@ bool waitmode::release()
     // errno only where there is a failure to say: the first look at it binds
     // a symbol, which costs the key's path more than all the rest.
     const int reason = restored ? 0 : errno;
-    signals::release();
+    signals::disarm();
     // A signal that came meanwhile now takes effect as it would have.
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     living = false;

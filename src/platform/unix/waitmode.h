@@ -37,7 +37,7 @@ public:
     bool release();
 
 private:
-    bool held = true;
+    bool holding = true;
 };
 
 } // namespace platform
