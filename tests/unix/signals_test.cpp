@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
 // terminal is the shell's.
 TEST(jobcontrol, nothingiswrittenoncetheshellhastheterminalback)
 {
-    terminalrun run(injob("\"$1\"; say \"stopped $?\"; kill %1; ended"));
+    terminalrun run(injob(R"("$1"; say "stopped $?"; kill %1; ended)"));
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.echooff());
     run.signalforeground(SIGSTOP);

@@ -346,6 +346,7 @@ TEST(keylength, inastatefulsetisthesameateverycall)
 {
     const std::vector<std::string> keys = {"+BDk-", "+BD", "+BDk", "k", "+BDkEOQ-", "+", "-", "+BDk-"};
     std::vector<std::size_t> alone;
+    alone.reserve(keys.size());
     for (const std::string& key : keys) {
         alone.push_back(platform::keygrammar("UTF-7").keylength(key));
     }
