@@ -1,9 +1,11 @@
 /* Runs a program on a pseudo-terminal of its own and presses one key once it
  * waits for one: once the terminal is out of canonical mode. Writes what the
  * terminal was given to the file named first, and exits with the program's
- * status. For bench/startup.
+ * status. For bench/startup, and for the package check, which gives -c:
+ * then it exits with 3 when the program left the terminal's settings other
+ * than it found them, and 4 when it ended without waiting for the key.
  *
- *   ptyrun OUTPUT PROGRAM [ARGUMENT...]
+ *   ptyrun [-c] OUTPUT PROGRAM [ARGUMENT...]
  */
 #define _DEFAULT_SOURCE
 #include <errno.h>
@@ -16,16 +18,34 @@
 #include <termios.h>
 #include <unistd.h>
 
+/* Whether two settings of a terminal are the same in every part. */
+static int same(const struct termios* a, const struct termios* b)
+{
+    for (int at = 0; at < NCCS; ++at) {
+        if (a->c_cc[at] != b->c_cc[at]) {
+            return 0;
+        }
+    }
+    return a->c_iflag == b->c_iflag && a->c_oflag == b->c_oflag && a->c_cflag == b->c_cflag
+        && a->c_lflag == b->c_lflag;
+}
+
 int main(int argc, char** argv)
 {
+    const int checking = argc > 1 && argv[1][0] == '-' && argv[1][1] == 'c' && argv[1][2] == '\0';
+    if (checking) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: ptyrun OUTPUT PROGRAM [ARGUMENT...]\n");
+        fprintf(stderr, "usage: ptyrun [-c] OUTPUT PROGRAM [ARGUMENT...]\n");
         return 2;
     }
     FILE* output = fopen(argv[1], "wb");
     int master = -1;
     int slave = -1;
-    if (output == NULL || openpty(&master, &slave, NULL, NULL, NULL) != 0) {
+    struct termios found;
+    if (output == NULL || openpty(&master, &slave, NULL, NULL, NULL) != 0 || tcgetattr(slave, &found) != 0) {
         perror("ptyrun");
         return 2;
     }
@@ -71,5 +91,15 @@ int main(int argc, char** argv)
         fwrite(chunk, 1, (size_t)got, output);
     }
     fclose(output);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    struct termios after;
+    if (checking && code == 0 && (tcgetattr(slave, &after) != 0 || !same(&found, &after))) {
+        fprintf(stderr, "ptyrun: %s left the terminal's settings other than it found them\n", argv[2]);
+        return 3;
+    }
+    if (checking && code == 0 && !pressed) {
+        fprintf(stderr, "ptyrun: %s ended without waiting for a key\n", argv[2]);
+        return 4;
+    }
+    return code;
 }

@@ -124,6 +124,10 @@ function(builtasdistributed target)
         # on that (CMake would make a library's -fPIC).
         if(NOT WIN32)
             target_compile_options(${target} PRIVATE -fPIE)
+        else()
+            # What links it links libssp, the stack protector's runtime on
+            # Windows, as the shipped program does.
+            target_link_options(${target} INTERFACE -fstack-protector-strong)
         endif()
     endif()
 endfunction()
