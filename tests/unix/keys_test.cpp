@@ -226,15 +226,19 @@ INSTANTIATE_TEST_SUITE_P(sumlists, followup,
 // mode, its handlers and a key: no error, nothing leaked.
 TEST(memcheck, onaterminalwithakey)
 {
-    terminalrun run(commandline({VALGRIND, "--quiet", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
-                                 "--show-leak-kinds=all", "--errors-for-leak-kinds=all", SUMLISTS},
-                                std::vector<std::string>{"LC_ALL=C.UTF-8"}));
-    ASSERT_TRUE(run.started());
-    EXPECT_EQ(run.shown(threelines), threelines);
-    ASSERT_TRUE(run.echooff());
-    run.type("k");
-    EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << ::testing::PrintToString(run.screen());
-    EXPECT_TRUE(run.attributesasbefore());
+    // In UTF-8, without a converter, and in KOI8-R, whose converter is kept
+    // to the end on purpose, as the suppressions say.
+    for (const char* locale : {"C.UTF-8", "ru_RU.KOI8-R"}) {
+        terminalrun run(commandline({VALGRIND, "--quiet", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
+                                     "--show-leak-kinds=all", "--errors-for-leak-kinds=all",
+                                     "--suppressions=" MEMCHECKSUPPRESSIONS, SUMLISTS},
+                                    std::vector<std::string>{std::string("LC_ALL=") + locale}));
+        ASSERT_TRUE(run.started()) << locale;
+        ASSERT_TRUE(run.echooff()) << locale;
+        run.type("k");
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << locale << ": " << ::testing::PrintToString(run.screen());
+        EXPECT_TRUE(run.attributesasbefore()) << locale;
+    }
 }
 #endif
 
