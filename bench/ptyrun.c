@@ -3,9 +3,10 @@
  * terminal was given to the file named first, and exits with the program's
  * status. For bench/startup, and for the package check, which gives -c:
  * then it exits with 3 when the program left the terminal's settings other
- * than it found them, and 4 when it ended without waiting for the key.
+ * than it found them, and 4 when it ended without waiting for the key. With
+ * -k, the key's bytes are KEY, not the letter k.
  *
- *   ptyrun [-c] OUTPUT PROGRAM [ARGUMENT...]
+ *   ptyrun [-c] [-k KEY] OUTPUT PROGRAM [ARGUMENT...]
  */
 #define _DEFAULT_SOURCE
 #include <errno.h>
@@ -13,6 +14,7 @@
 #include <pty.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -37,8 +39,14 @@ int main(int argc, char** argv)
         --argc;
         ++argv;
     }
+    const char* key = "k";
+    if (argc > 2 && strcmp(argv[1], "-k") == 0) {
+        key = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: ptyrun [-c] OUTPUT PROGRAM [ARGUMENT...]\n");
+        fprintf(stderr, "usage: ptyrun [-c] [-k KEY] OUTPUT PROGRAM [ARGUMENT...]\n");
         return 2;
     }
     FILE* output = fopen(argv[1], "wb");
@@ -74,7 +82,7 @@ int main(int argc, char** argv)
         }
         struct termios settings;
         if (!pressed && tcgetattr(slave, &settings) == 0 && (settings.c_lflag & ICANON) == 0) {
-            pressed = write(master, "k", 1) == 1;
+            pressed = write(master, key, strlen(key)) == (ssize_t)strlen(key);
         }
         if (waitpid(pid, &status, WNOHANG) == pid) {
             break;

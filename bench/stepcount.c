@@ -1,11 +1,14 @@
 /* Runs a program single-stepped under ptrace, with address space layout
  * randomisation off and nothing preloaded, and counts the instructions it
  * runs natively, from its first after exec to its exit, the dynamic loader
- * included. Writes "INSTRUCTIONS MAXRSS_KB FAULTS" (the child's peak resident
- * memory and its page faults, from wait4) to the file named first, and exits
- * with the program's status. The program gets this process's environment,
- * standard input, output and error. With -m, the program runs as it is, not
- * stepped, for its memory alone, and the count is 0. With -k (x86_64), the
+ * included. Writes "INSTRUCTIONS PEAK_KB FAULTS SYSCALLS" to the file named
+ * first, and exits with the program's status. The program gets this
+ * process's environment, standard input, output and error. With -m, the
+ * program runs as it is, not stepped, and the count is 0: then the rest is
+ * of the program alone, from its exec to its exit: its peak resident memory
+ * (VmHWM, which belongs to the memory exec made, and so leaves out what the
+ * process held before it), its page faults and the system calls it made,
+ * read under ptrace at its exit. With -k (x86_64), the
  * count is of the instructions after the program's first read(2) of
  * standard input, the key's, returns: from the key to the exit. For
  * bench/startup and bench/keylatency.
@@ -14,6 +17,7 @@
  */
 #define _GNU_SOURCE
 #include <signal.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/personality.h>
@@ -22,6 +26,87 @@
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+/* The process's minor and major page faults so far, from /proc/PID/stat. */
+static long faults(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* stat = fopen(path, "r");
+    char line[1024];
+    long total = -1;
+    if (stat != NULL && fgets(line, sizeof line, stat) != NULL) {
+        /* The fields after the command's name, which ends with ')'. */
+        const char* at = strrchr(line, ')');
+        unsigned long minor = 0;
+        unsigned long major = 0;
+        if (at != NULL && sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %lu %*u %lu", &minor, &major) == 2) {
+            total = (long)(minor + major);
+        }
+    }
+    if (stat != NULL) {
+        fclose(stat);
+    }
+    return total;
+}
+
+/* The process's peak resident memory in kB, VmHWM of /proc/PID/status. */
+static long peak(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+    FILE* status = fopen(path, "r");
+    char line[256];
+    long kb = -1;
+    while (status != NULL && fgets(line, sizeof line, status) != NULL) {
+        if (strncmp(line, "VmHWM:", 6) == 0) {
+            kb = strtol(line + 6, NULL, 10);
+        }
+    }
+    if (status != NULL) {
+        fclose(status);
+    }
+    return kb;
+}
+
+/* Runs the traced program, stopped after its exec, to its end, stopping at
+ * each system call's entry and exit and at its exit: writes its peak
+ * memory, its page faults since the exec and its system calls. */
+static int measure(pid_t pid, FILE* result)
+{
+    ptrace(PTRACE_SETOPTIONS, pid, NULL, (void*)(long)(PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXIT));
+    const long faultsatexec = faults(pid);
+    long kb = -1;
+    long faulted = -1;
+    long syscalls = 0;
+    int insyscall = 0;
+    int signo = 0;
+    int status = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, pid, NULL, (void*)(long)signo) != 0 || waitpid(pid, &status, 0) != pid) {
+            perror("stepcount: PTRACE_SYSCALL");
+            return 2;
+        }
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            break;
+        }
+        signo = 0;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            /* Each call stops on its way in and on its way out; exit_group
+             * on its way in only. */
+            syscalls += !insyscall;
+            insyscall = !insyscall;
+        } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            kb = peak(pid);
+            faulted = faults(pid) - faultsatexec;
+        } else if (WSTOPSIG(status) != SIGTRAP) {
+            signo = WSTOPSIG(status);
+        }
+    }
+    fprintf(result, "0 %ld %ld %ld\n", kb, faulted, syscalls);
+    fclose(result);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 int main(int argc, char** argv)
 {
@@ -49,26 +134,20 @@ int main(int argc, char** argv)
     const pid_t pid = fork();
     if (pid == 0) {
         personality(ADDR_NO_RANDOMIZE);
-        if (stepped) {
-            ptrace(PTRACE_TRACEME, 0, NULL, NULL);
-        }
+        ptrace(PTRACE_TRACEME, 0, NULL, NULL);
         execv(argv[2], argv + 2);
         _exit(127);
     }
     int status = 0;
     struct rusage usage = {0};
     unsigned long long instructions = 0;
-    if (!stepped) {
-        if (wait4(pid, &status, 0, &usage) != pid) {
-            perror("stepcount: wait4");
-            return 2;
-        }
-        goto done;
-    }
     /* The stop after exec, where the count begins. */
     if (wait4(pid, &status, 0, &usage) != pid || !WIFSTOPPED(status)) {
         fprintf(stderr, "stepcount: %s did not start\n", argv[2]);
         return 2;
+    }
+    if (!stepped) {
+        return measure(pid, result);
     }
     int signo = 0;
     /* Whether the instructions count yet: from the start, or from the key. */
@@ -103,8 +182,7 @@ int main(int argc, char** argv)
         }
         counting = counting || (signo == 0 && keyread);
     }
-done:
-    fprintf(result, "%llu %ld %ld\n", instructions, usage.ru_maxrss, usage.ru_minflt + usage.ru_majflt);
+    fprintf(result, "%llu %ld %ld 0\n", instructions, usage.ru_maxrss, usage.ru_minflt + usage.ru_majflt);
     fclose(result);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -74,9 +74,6 @@ constexpr int endingsignals[] = {
 // one that continues it.
 constexpr int stopsignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int jobcontrol[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
-// Room for the real-time signals: Linux has 31 for programs (glibc keeps
-// 32 and 33 for itself), FreeBSD 62.
-constexpr std::size_t realtimesignals = 64;
 
 // Calls f with each signal that ends the program by default.
 template <typename function>
@@ -129,9 +126,10 @@ struct handlerstate {
     // The held signals, made once.
     sigset_t heldset;
     int heldmade;
-    // The actions the handlers replaced, to be put back: count of them, in
-    // previous. Sized by the signals handled.
-    std::array<savedaction, std::size(endingsignals) + std::size(jobcontrol) + realtimesignals> previous;
+    // The job control actions the handlers replaced, to be put back after
+    // the wait: count of them, in previous. The ending signals' are not
+    // kept: their handlers stay.
+    std::array<savedaction, std::size(jobcontrol)> previous;
     std::size_t count;
     alignas(16) char handlerstack[handlerstacksize];
 };
@@ -240,31 +238,29 @@ bool isdefault(const struct sigaction& action)
 
 // Installs handler for signo, with the held signals blocked while it runs,
 // where the signal has its default action (SIGCONT whatever it has), and
-// saves the action it replaces. A signal with an action of someone else's
-// is left as it is, and so is one the system refuses a handler for (as
-// valgrind refuses one of its own).
+// for a job control signal saves the action it replaces. A signal with an
+// action of someone else's is left as it is, and so is one the system
+// refuses a handler for (as valgrind refuses one of its own).
 void installone(int signo, void (*handler)(int), int flags)
 {
-    if (handling.count == handling.previous.size()) {
-        return;
-    }
-    savedaction& saved = handling.previous[handling.count];
-    saved.signo = signo;
     struct sigaction action {};
     action.sa_handler = handler;
     // No handler runs inside another, and none can be stopped by SIGTTOU.
     action.sa_mask = handling.heldset;
     action.sa_flags = flags | SA_ONSTACK;
-    if (::sigaction(signo, &action, &saved.action) != 0) {
+    struct sigaction found {};
+    if (::sigaction(signo, &action, &found) != 0) {
         return;
     }
-    if (signo != SIGCONT && !isdefault(saved.action) && saved.action.sa_handler != handler) {
+    if (signo != SIGCONT && !isdefault(found) && found.sa_handler != handler) {
         // Someone else's, theirs again: the signals are held off by the
         // caller, so none came meanwhile.
-        ::sigaction(signo, &saved.action, nullptr);
+        ::sigaction(signo, &found, nullptr);
         return;
     }
-    ++handling.count;
+    if (isjobcontrol(signo) && handling.count < handling.previous.size()) {
+        handling.previous[handling.count++] = {signo, found};
+    }
 }
 
 } // namespace
@@ -313,9 +309,7 @@ void install(const actions& calls)
 void disarm()
 {
     for (std::size_t at = 0; at < handling.count; ++at) {
-        if (isjobcontrol(handling.previous[at].signo)) {
-            ::sigaction(handling.previous[at].signo, &handling.previous[at].action, nullptr);
-        }
+        ::sigaction(handling.previous[at].signo, &handling.previous[at].action, nullptr);
     }
     handling.count = 0;
     handling.calls = {nothing, nothing, nothing};
