@@ -231,12 +231,13 @@ TEST(memcheck, onaterminalwithakey)
     for (const char* locale : {"C.UTF-8", "ru_RU.KOI8-R"}) {
         terminalrun run(commandline({VALGRIND, "--quiet", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
                                      "--show-leak-kinds=all", "--errors-for-leak-kinds=all",
-                                     "--suppressions=" MEMCHECKSUPPRESSIONS, SUMLISTS},
+                                     std::string("--suppressions=") + MEMCHECKSUPPRESSIONS, SUMLISTS},
                                     std::vector<std::string>{std::string("LC_ALL=") + locale}));
         ASSERT_TRUE(run.started()) << locale;
         ASSERT_TRUE(run.echooff()) << locale;
         run.type("k");
-        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0)) << locale << ": " << ::testing::PrintToString(run.screen());
+        EXPECT_TRUE(exitedwith(run.program->wait(bound), 0))
+            << locale << ": " << ::testing::PrintToString(run.screen());
         EXPECT_TRUE(run.attributesasbefore()) << locale;
     }
 }
