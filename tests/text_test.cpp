@@ -99,10 +99,24 @@ TEST(text, sizedhasroomandanul)
     }
 }
 
+// Whether AddressSanitizer's allocator runs, which ends the program on an
+// allocation it cannot make, where the C library's gives null.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 TEST(text, alackisemptyandstayslackingthroughcopiesandmoves)
 {
     // No heap has room for this: the text lacks, and says so.
-    const text huge = text::sized(~std::size_t{0} / 2);
+    const text huge = sanitized ? text::lack() : text::sized(~std::size_t{0} / 2);
     const text lacking = text::lack();
     for (const text* t : {&huge, &lacking}) {
         EXPECT_TRUE(t->lacks());
