@@ -27,46 +27,51 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-/* The process's minor and major page faults so far, from /proc/PID/stat. */
-static long faults(pid_t pid)
+/* Reads the lines of the process's file /proc/PID/NAME, handing each to
+ * take until it returns nonzero; -1 where nothing took a line. */
+static long fromproc(pid_t pid, const char* name, long (*take)(const char* line))
 {
     char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE* stat = fopen(path, "r");
+    snprintf(path, sizeof path, "/proc/%d/%s", (int)pid, name);
+    FILE* file = fopen(path, "r");
     char line[1024];
-    long total = -1;
-    if (stat != NULL && fgets(line, sizeof line, stat) != NULL) {
-        /* The fields after the command's name, which ends with ')'. */
-        const char* at = strrchr(line, ')');
-        unsigned long minor = 0;
-        unsigned long major = 0;
-        if (at != NULL && sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %lu %*u %lu", &minor, &major) == 2) {
-            total = (long)(minor + major);
-        }
+    long found = -1;
+    while (file != NULL && found < 0 && fgets(line, sizeof line, file) != NULL) {
+        found = take(line);
     }
-    if (stat != NULL) {
-        fclose(stat);
+    if (file != NULL) {
+        fclose(file);
     }
-    return total;
+    return found;
 }
 
-/* The process's peak resident memory in kB, VmHWM of /proc/PID/status. */
+/* The minor and major page faults so far, of /proc/PID/stat's one line. */
+static long faultsof(const char* line)
+{
+    /* The fields after the command's name, which ends with ')'. */
+    const char* at = strrchr(line, ')');
+    unsigned long minor = 0;
+    unsigned long major = 0;
+    if (at == NULL || sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %lu %*u %lu", &minor, &major) != 2) {
+        return -1;
+    }
+    return (long)(minor + major);
+}
+
+/* The peak resident memory in kB, /proc/PID/status's VmHWM line. */
+static long peakof(const char* line)
+{
+    return strncmp(line, "VmHWM:", 6) == 0 ? strtol(line + 6, NULL, 10) : -1;
+}
+
+static long faults(pid_t pid)
+{
+    return fromproc(pid, "stat", faultsof);
+}
+
 static long peak(pid_t pid)
 {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-    FILE* status = fopen(path, "r");
-    char line[256];
-    long kb = -1;
-    while (status != NULL && fgets(line, sizeof line, status) != NULL) {
-        if (strncmp(line, "VmHWM:", 6) == 0) {
-            kb = strtol(line + 6, NULL, 10);
-        }
-    }
-    if (status != NULL) {
-        fclose(status);
-    }
-    return kb;
+    return fromproc(pid, "status", peakof);
 }
 
 /* Runs the traced program, stopped after its exec, to its end, stopping at
