@@ -234,6 +234,10 @@ TEST(memcheck, onaterminalwithakey)
                                      std::string("--suppressions=") + MEMCHECKSUPPRESSIONS, SUMLISTS},
                                     std::vector<std::string>{std::string("LC_ALL=") + locale}));
         ASSERT_TRUE(run.started()) << locale;
+        if (std::string(locale) == "C.UTF-8") {
+            // libvterm reads UTF-8: the KOI8-R screen is checked as bytes elsewhere.
+            EXPECT_EQ(run.shown(threelines), threelines);
+        }
         ASSERT_TRUE(run.echooff()) << locale;
         run.type("k");
         EXPECT_TRUE(exitedwith(run.program->wait(bound), 0))

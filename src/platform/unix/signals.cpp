@@ -113,7 +113,7 @@ struct savedaction {
 // the system's only once a signal comes.
 constexpr std::size_t handlerstacksize = std::size_t{64} * 1024;
 
-// The handlers' handling. It lives at file scope because the handlers can
+// What the handlers know. It lives at file scope because the handlers can
 // reach nothing else; it is changed only with the held signals blocked, and
 // every handler runs with them blocked, so each finds it as the one before
 // it left it; but for the stop handler, which lets SIGCONT's in while the
@@ -138,9 +138,9 @@ handlerstate handling{}; // NOLINT(cppcoreguidelines-avoid-non-const-global-vari
 
 // A signal that ends the program: the terminal is put back (during the wait),
 // then the program ends by the same signal, with a core dump where its
-// default action makes one. The handler was reset to the default on entry and the signal is
-// blocked while it runs, so the signal raised here takes effect as the
-// handler returns.
+// default action makes one. The handler was reset to the default on entry
+// and the signal is blocked while it runs, so the signal raised here takes
+// effect as the handler returns.
 void onending(int signo)
 {
     const int saved = errno;

@@ -19,8 +19,8 @@
 
 namespace {
 
-// The wait's terminal. Handlers reach it here and nowhere else; it is changed
-// only with the wait's signals blocked.
+// The wait's hold on the terminal. Handlers reach it here and nowhere else;
+// it is changed only with the wait's signals blocked.
 struct modestate {
     // The terminal's settings as the program found them when it last took
     // the terminal, to be put back, and the settings the terminal said it
