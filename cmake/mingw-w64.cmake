@@ -1,15 +1,26 @@
-# Cross-compiles a Windows program with Debian's MinGW-w64 toolchain for the
-# triplet SUMLISTS_MINGW_TRIPLET, set by the architecture's own toolchain
-# file, which includes this one, and runs what it builds under Wine.
+# Cross-compiles a Windows program, the target SUMLISTS_TARGET of the table
+# of targets (packaging/targets), with Debian's MinGW-w64 toolchain for its
+# triplet (package g++-mingw-w64-i686 or g++-mingw-w64-x86-64), and runs
+# what it builds under Wine (the 64-bit one under its 64-bit loader, package
+# wine64).
 set(CMAKE_SYSTEM_NAME Windows)
+# The checks' test projects read this file again, and need the target too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SUMLISTS_TARGET)
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+# The processor as Windows names it.
+if(SUMLISTS_TRIPLET MATCHES "^x86_64-")
+    set(CMAKE_SYSTEM_PROCESSOR AMD64)
+else()
+    set(CMAKE_SYSTEM_PROCESSOR x86)
+endif()
 
 # The posix flavour: its C++ library has std::mutex and std::thread, which
 # GoogleTest uses.
-set(CMAKE_C_COMPILER ${SUMLISTS_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${SUMLISTS_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${SUMLISTS_MINGW_TRIPLET}-windres)
+set(CMAKE_C_COMPILER ${SUMLISTS_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${SUMLISTS_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${SUMLISTS_TRIPLET}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${SUMLISTS_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH /usr/${SUMLISTS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,13 +1,14 @@
-# What a user installs, and the packages that carry it: from the release
-# builds a Debian package (cpack -G DEB) and an rpm (cpack -G RPM), from the
-# windows-release and windows64-release builds a zip each (cpack -G ZIP). debian/ is also the source
-# package that dpkg-buildpackage builds; the packages here take its control
-# fields, changelog and copyright from there.
+# What a user installs, and the packages that carry it: from the Linux
+# release builds a Debian package (cpack), from the Windows ones a zip
+# (cpack), and the .spec the rpms are built from (rpmbuild, in
+# scripts/package). debian/ is also the source package that
+# dpkg-buildpackage builds; the packages here take its control fields,
+# changelog and copyright from there.
 #
-# The installed files come in three components: sumlists (the program, its
-# manual page and README, in every Linux package), debian (what debhelper
-# installs in a Debian source build: the copyright file, the changelog and
-# the lintian overrides) and rpm (the licence where rpm keeps licences).
+# The installed files come in two components: sumlists (the program, its
+# manual page and README, in every Linux package) and debian (what
+# debhelper installs in a Debian source build: the copyright file, the
+# changelog and the lintian overrides).
 
 include(GNUInstallDirs)
 
@@ -42,12 +43,9 @@ if(WIN32)
         install(FILES ${PROJECT_BINARY_DIR}/${name}.txt DESTINATION .)
     endforeach()
     set(CPACK_GENERATOR ZIP)
-    # win32 or win64, as Windows programs' downloads are named.
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
-    else()
-        set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
-    endif()
+    # Its target's name, win32 or win64, as Windows programs' downloads are
+    # named.
+    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${SUMLISTS_TARGET})
 else()
     install(TARGETS sumlists RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sumlists)
 
@@ -74,8 +72,7 @@ else()
     # The lintian tags that are deliberate, each with its reason.
     install(FILES debian/sumlists.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
             RENAME ${CPACK_PACKAGE_NAME} COMPONENT debian)
-    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/${CPACK_PACKAGE_NAME} COMPONENT rpm)
-    # Each generator packages its own components (cmake/packagecomponents.cmake).
+    # The components the Debian package holds (cmake/packagecomponents.cmake).
     set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/packagecomponents.cmake)
 
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -84,6 +81,7 @@ else()
     string(STRIP "${controldescription}" description)
     string(REPLACE "\n.\n" "\n\n" rpmdescription "${description}")
 
+    set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     # A cross build's architecture; CPack would name the machine's.
     if(SUMLISTS_DEBIAN_ARCH)
@@ -96,30 +94,26 @@ else()
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
 
-    # The rpm: sumlists-VERSION-1.ARCH.rpm, release 1 of the version, for
-    # the machine's architecture or a cross build's, by rpm's name of it.
-    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-    set(rpmarchitectures arm64 aarch64 armhf armv7hl i386 i686 ppc64el ppc64le s390x s390x)
-    list(FIND rpmarchitectures "${SUMLISTS_DEBIAN_ARCH}" found)
-    if(SUMLISTS_DEBIAN_ARCH AND found GREATER_EQUAL 0)
-        math(EXPR found "${found} + 1")
-        list(GET rpmarchitectures ${found} CPACK_RPM_PACKAGE_ARCHITECTURE)
-    endif()
-    set(CPACK_RPM_PACKAGE_RELEASE 1)
-    set(CPACK_RPM_PACKAGE_LICENSE MIT)
-    set(CPACK_RPM_PACKAGE_GROUP Applications/System)
-    # A capital first, as rpm's summaries have; Debian's begin in lower case.
+    # The .spec of the rpms: debian/control's summary, with a capital
+    # first as rpm's summaries have, and description; debian/copyright's
+    # licence by its SPDX name; debian/changelog's entries in rpm's form,
+    # newest first, each headed by its date, its author and its
+    # version-release; and the architectures of packaging/targets that have
+    # an rpm, each built by its release preset where it is not the
+    # machine's.
     string(SUBSTRING "${controlsummary}" 0 1 first)
     string(SUBSTRING "${controlsummary}" 1 -1 rest)
     string(TOUPPER "${first}" first)
-    set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
-    set(CPACK_RPM_PACKAGE_DESCRIPTION "${rpmdescription}")
-    # It owns only its own files and directories, not the manual's section
-    # nor the licences' folder, which belong to the system.
-    set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1 /usr/share/licenses)
-    set(CPACK_RPM_PACKAGE_LICENSE_FILE ${PROJECT_SOURCE_DIR}/LICENSE)
-    # Its changelog: debian/changelog's entries in rpm's form, newest first,
-    # each headed by its date, its author and its version-release.
+    set(rpmsummary "${first}${rest}")
+    string(REGEX REPLACE " <.*" "" rpmvendor "${controlMaintainer}")
+    file(STRINGS ${PROJECT_SOURCE_DIR}/debian/copyright licences REGEX "^License: ")
+    list(GET licences 0 licence)
+    string(REPLACE "License: " "" licence "${licence}")
+    if(licence STREQUAL "Expat")
+        set(rpmlicense MIT)
+    else()
+        message(FATAL_ERROR "debian/copyright: no SPDX name known for the licence ${licence}")
+    endif()
     file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changeloglines ENCODING UTF-8)
     set(rpmchangelog)
     set(items)
@@ -132,22 +126,31 @@ else()
             string(APPEND items "  ${CMAKE_MATCH_1}\n")
         elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
             string(APPEND rpmchangelog "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} "
-                                       "${CMAKE_MATCH_1} - ${entryversion}-${CPACK_RPM_PACKAGE_RELEASE}\n${items}\n")
+                                       "${CMAKE_MATCH_1} - ${entryversion}-1\n${items}\n")
             set(items)
         endif()
     endforeach()
-    file(CONFIGURE OUTPUT rpmchangelog CONTENT "${rpmchangelog}")
-    set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpmchangelog)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
-    # Reproducible: every time SOURCE_DATE_EPOCH (the build time, and the
-    # files' times clamped to it), no host name of the builder, and none of
-    # the build-id links under /usr/lib/.build-id, which would be the
-    # package's too.
-    set(CPACK_RPM_SPEC_MORE_DEFINE
-        "%define use_source_date_epoch_as_buildtime 1
-%define clamp_mtime_to_source_date_epoch 1
-%define _buildhost reproducible
-%define _build_id_links none")
+    string(STRIP "${rpmchangelog}" rpmchangelog)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/targets targetrows REGEX "^[a-z0-9]")
+    set(rpmtargets)
+    foreach(row IN LISTS targetrows)
+        string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+        list(GET row 1 triplet)
+        list(GET row 2 rpmarch)
+        list(GET row 7 preset)
+        if(NOT rpmarch STREQUAL "-" AND NOT preset STREQUAL "release")
+            string(APPEND rpmtargets "%ifarch ${rpmarch}\n%if \"%{_build_cpu}\" != \"${rpmarch}\"\n"
+                                     "%global sumlistspreset ${preset}\n")
+            foreach(tool strip objcopy objdump)
+                string(APPEND rpmtargets "%global __${tool} ${triplet}-${tool}\n")
+            endforeach()
+            string(APPEND rpmtargets "%endif\n%endif\n")
+        endif()
+    endforeach()
+    configure_file(packaging/rpm/sumlists.spec.in sumlists.spec @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog
+                                                                   ${PROJECT_SOURCE_DIR}/debian/copyright
+                                                                   ${PROJECT_SOURCE_DIR}/packaging/targets)
 endif()
 
 include(CPack)
