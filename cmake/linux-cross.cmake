@@ -12,12 +12,7 @@
 # root, unpacked by scripts/sysroot into build/sysroot-TARGET, which
 # qemu-user runs the programs in (-L).
 set(CMAKE_SYSTEM_NAME Linux)
-# The checks' test projects read this file again, and need the target too.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SUMLISTS_TARGET)
-include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
-if(NOT SUMLISTS_TRIPLET)
-    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} builds a target of packaging/targets: SUMLISTS_TARGET names none")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/toolchaintarget.cmake)
 
 # The processor as the kernel names it (uname -m), where the triplet's first
 # word is not that name.

@@ -4,12 +4,7 @@
 # what it builds under Wine (the 64-bit one under its 64-bit loader, package
 # wine64).
 set(CMAKE_SYSTEM_NAME Windows)
-# The checks' test projects read this file again, and need the target too.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SUMLISTS_TARGET)
-include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
-if(NOT SUMLISTS_TRIPLET)
-    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} builds a target of packaging/targets: SUMLISTS_TARGET names none")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/toolchaintarget.cmake)
 # The processor as Windows names it.
 if(SUMLISTS_TRIPLET MATCHES "^x86_64-")
     set(CMAKE_SYSTEM_PROCESSOR AMD64)

@@ -1,6 +1,6 @@
 # What a user installs, and the packages that carry it: from the Linux
 # release builds a Debian package (cpack), from the Windows ones a zip
-# (cpack), and the .spec the rpms are built from (rpmbuild, in
+# (cpack), and the recipe rpmbuild builds the rpms from (in
 # scripts/package). debian/ is also the source package that
 # dpkg-buildpackage builds; the packages here take its control fields,
 # changelog and copyright from there.
@@ -94,7 +94,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
 
-    # The .spec of the rpms: debian/control's summary, with a capital
+    # The rpms' recipe: debian/control's summary, with a capital
     # first as rpm's summaries have, and description; debian/copyright's
     # licence by its SPDX name; debian/changelog's entries in rpm's form,
     # newest first, each headed by its date, its author and its
@@ -143,7 +143,11 @@ else()
             string(APPEND rpmtargets "%endif\n%endif\n")
         endif()
     endforeach()
-    configure_file(packaging/rpm/sumlists.spec.in sumlists.spec @ONLY)
+    # Written under the name rpm's tools look for in a source rpm: the
+    # package's, with the suffix rpm gives such a recipe. scripts/package
+    # and the package check read it from the cache.
+    set(SUMLISTS_RPM_RECIPE ${PROJECT_BINARY_DIR}/sumlists.spec CACHE INTERNAL "The recipe the rpms are built from")
+    configure_file(packaging/rpm/sumlists.rpm.in ${SUMLISTS_RPM_RECIPE} @ONLY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog
                                                                    ${PROJECT_SOURCE_DIR}/debian/copyright
                                                                    ${PROJECT_SOURCE_DIR}/packaging/targets)
