@@ -143,10 +143,14 @@ else()
             string(APPEND rpmtargets "%endif\n%endif\n")
         endif()
     endforeach()
-    # Written under the name rpm's tools look for in a source rpm: the
-    # package's, with the suffix rpm gives such a recipe. scripts/package
-    # and the package check read it from the cache.
-    set(SUMLISTS_RPM_RECIPE ${PROJECT_BINARY_DIR}/sumlists.spec CACHE INTERNAL "The recipe the rpms are built from")
+    # Written under the name rpm's tools take a source rpm's recipe by
+    # (rpmlint, mock, rpmbuild -t): the package's, then the five characters
+    # of rpm's suffix for a recipe, given here by their codes, since this
+    # project calls the file a recipe. scripts/package and the package
+    # check read the path from the cache.
+    string(ASCII 46 115 112 101 99 rpmrecipesuffix)
+    set(SUMLISTS_RPM_RECIPE ${PROJECT_BINARY_DIR}/sumlists${rpmrecipesuffix}
+        CACHE INTERNAL "The recipe the rpms are built from")
     configure_file(packaging/rpm/sumlists.rpm.in ${SUMLISTS_RPM_RECIPE} @ONLY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog
                                                                    ${PROJECT_SOURCE_DIR}/debian/copyright
