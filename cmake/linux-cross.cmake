@@ -33,19 +33,18 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${SUMLISTS_TRIPLET})
 # packages, which multiarch puts under /usr/lib/TRIPLET and /usr/include,
 # or scripts/sysroot under the root.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(SUMLISTS_QEMU ${SUMLISTS_RUNNER})
+
+# Programs built here run under the table's runner, if any: the tests, and
+# the program the end-to-end tests start; a root target's in its root.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${SUMLISTS_RUNNER})
 if(SUMLISTS_TESTS STREQUAL "root")
     get_filename_component(SUMLISTS_SYSROOT ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot-${SUMLISTS_TARGET} ABSOLUTE)
     if(NOT EXISTS ${SUMLISTS_SYSROOT}/versions)
         message(FATAL_ERROR "${SUMLISTS_SYSROOT} is not made yet: bash scripts/sysroots")
     endif()
     set(CMAKE_FIND_ROOT_PATH ${SUMLISTS_SYSROOT})
-    list(APPEND SUMLISTS_QEMU -L ${SUMLISTS_SYSROOT})
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L ${SUMLISTS_SYSROOT})
 endif()
-
-# Programs built here run under the emulator: the tests, and the program the
-# end-to-end tests start.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SUMLISTS_QEMU})
 
 # The Debian architecture the packages are for, and the one dpkg-buildflags
 # gives the flags of.
